@@ -1,0 +1,85 @@
+#include "console/dialogue.hpp"
+
+#include <ostream>
+
+namespace quillo {
+
+Dialogue::Dialogue(std::istream& in, std::ostream& console, std::ostream& diagnostics)
+    : reader_(in), console_(console), diagnostics_(diagnostics) {}
+
+std::string Dialogue::read_file_name() {
+  console_.flush();
+  auto line = reader_.read_text(12);
+  if (!line) fail("read of name of output file failed: end of input");
+  return *line;
+}
+
+void Dialogue::open_report(const std::string& name) {
+  std::string trimmed = name;
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+  if (trimmed.empty()) fail("report: the file name is blank");
+  report_.open(trimmed, std::ios::out | std::ios::trunc);
+  if (!report_) fail("report: cannot open '" + trimmed + "'");
+}
+
+void Dialogue::say(std::initializer_list<ListItem> items) {
+  say(std::span<const ListItem>(items.begin(), items.size()));
+}
+
+void Dialogue::say(std::span<const ListItem> items) {
+  console_ << list_line(items) << '\n';
+}
+
+void Dialogue::show(const Format& format, std::initializer_list<FormatItem> items) {
+  show(format, std::span<const FormatItem>(items.begin(), items.size()));
+}
+
+void Dialogue::show(const Format& format, std::span<const FormatItem> items) {
+  console_ << format.write(items);
+}
+
+void Dialogue::report(const Format& format, std::initializer_list<FormatItem> items) {
+  report(format, std::span<const FormatItem>(items.begin(), items.size()));
+}
+
+void Dialogue::report(const Format& format, std::span<const FormatItem> items) {
+  report_ << format.write(items);
+  if (!report_) fail("report: write failed");
+}
+
+void Dialogue::flush() {
+  console_.flush();
+  if (report_.is_open()) {
+    report_.flush();
+    if (!report_) fail("report: write failed");
+  }
+}
+
+void Dialogue::read_values(std::string_view what, std::span<const ReadTarget> targets) {
+  flush();
+  const ReadOutcome outcome = reader_.read(targets);
+  if (outcome.status != ReadStatus::ok) fail_read(what, outcome.reason);
+}
+
+bool Dialogue::try_read_values(std::string_view what, std::span<const ReadTarget> targets) {
+  flush();
+  const ReadOutcome outcome = reader_.read(targets);
+  if (outcome.status == ReadStatus::end_of_input) fail_read(what, outcome.reason);
+  return outcome.status == ReadStatus::ok;
+}
+
+void Dialogue::fail_read(std::string_view what, std::string_view reason) {
+  fail("read of " + std::string(what) + " failed: " + std::string(reason));
+}
+
+void Dialogue::fail(std::string_view message) {
+  console_.flush();
+  diagnostics_ << "quillo: " << message << '\n';
+  diagnostics_.flush();
+  // The report keeps every record written so far; a failed flush here changes
+  // nothing since the run already ends with status 2.
+  if (report_.is_open()) report_.flush();
+  throw RunEnd{2};
+}
+
+}  // namespace quillo

@@ -1,0 +1,79 @@
+// The console dialogue and the report: list-directed prompts, formatted writes
+// to either sink, and list-directed reads. A failing read, the end of input or
+// a report that cannot be written ends the run with status 2.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <initializer_list>
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/format.hpp"
+#include "console/list_input.hpp"
+#include "console/list_output.hpp"
+
+namespace quillo {
+
+// Thrown to end the run; caught by run_program, which returns the status.
+struct RunEnd {
+  int status;
+};
+
+class Dialogue {
+ public:
+  Dialogue(std::istream& in, std::ostream& console, std::ostream& diagnostics);
+
+  // Start-up: the file-name line under (A12), and the report opened under it
+  // with trailing blanks removed (created or overwritten).
+  std::string read_file_name();
+  void open_report(const std::string& name);
+
+  // One list-directed console line.
+  void say(std::initializer_list<ListItem> items);
+  void say(std::span<const ListItem> items);
+
+  // Formatted writes to the console and to the report.
+  void show(const Format& format, std::initializer_list<FormatItem> items = {});
+  void show(const Format& format, std::span<const FormatItem> items);
+  void report(const Format& format, std::initializer_list<FormatItem> items = {});
+  void report(const Format& format, std::span<const FormatItem> items);
+
+  // A list-directed read of one value per item (std::int32_t& or double&).
+  // `what` names the read in the diagnostic. Any failure ends the run.
+  template <class... T>
+  void read(std::string_view what, T&... items) {
+    const ReadTarget targets[] = {ReadTarget(&items)...};
+    read_values(what, targets);
+  }
+
+  // The same, for the reads that recover from an unreadable answer: returns
+  // false when the answer could not be read (its line is consumed). The end of
+  // input still ends the run.
+  template <class... T>
+  [[nodiscard]] bool try_read(std::string_view what, T&... items) {
+    const ReadTarget targets[] = {ReadTarget(&items)...};
+    return try_read_values(what, targets);
+  }
+
+  void read_values(std::string_view what, std::span<const ReadTarget> targets);
+  [[nodiscard]] bool try_read_values(std::string_view what, std::span<const ReadTarget> targets);
+
+  // Console and report flushed; a report that could not be written ends the run.
+  void flush();
+
+  // Ends the run with status 2 after the diagnostic line "quillo: <message>".
+  [[noreturn]] void fail(std::string_view message);
+
+ private:
+  [[noreturn]] void fail_read(std::string_view what, std::string_view reason);
+
+  ListReader reader_;
+  std::ostream& console_;
+  std::ostream& diagnostics_;
+  std::ofstream report_;
+};
+
+}  // namespace quillo

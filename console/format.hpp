@@ -1,0 +1,44 @@
+// Formatted output: a format string such as "(2X,F8.2,6X,E13.5)" is lexed and
+// parsed once into a list of edit descriptors; a small writer then walks that
+// list with the items of one write and produces the records.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quillo {
+
+// One item of a formatted write: an integer (for Iw) or a real (for Fw.d, Ew.d, Dw.d).
+struct FormatItem {
+  FormatItem(std::int32_t value) : is_integer(true), integer(value) {}
+  FormatItem(double value) : real(value) {}
+
+  bool is_integer = false;
+  std::int32_t integer = 0;
+  double real = 0.0;
+};
+
+// A parsed format string. Parse each of the program's format strings once
+// (typically into a function-local static) and reuse it for every write.
+class Format {
+ public:
+  explicit Format(std::string_view text);
+  ~Format();
+  Format(Format&&) noexcept;
+  Format& operator=(Format&&) noexcept;
+  Format(const Format&) = delete;
+  Format& operator=(const Format&) = delete;
+
+  // The records of one write, each terminated by a line feed.
+  std::string write(std::span<const FormatItem> items) const;
+
+  struct Program;  // the parsed descriptors; private to the engine
+
+ private:
+  std::unique_ptr<Program> program_;
+};
+
+}  // namespace quillo

@@ -1,0 +1,44 @@
+// List-directed input from the console: values separated by blanks, commas or
+// line ends, null values, r*v repeats and the slash terminator.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace quillo {
+
+// Where one value of a read goes. Items the read does not reach (slash) or
+// that are null (",,") keep their previous values.
+using ReadTarget = std::variant<std::int32_t*, double*>;
+
+enum class ReadStatus {
+  ok,
+  unreadable,    // a value that the item's type cannot take; its line is consumed
+  end_of_input,  // the input ended before the read had all its values
+};
+
+struct ReadOutcome {
+  ReadStatus status = ReadStatus::ok;
+  std::string reason;  // for the diagnostic when status is not ok
+};
+
+class ListReader {
+ public:
+  explicit ListReader(std::istream& in);
+
+  // Reads one value into each target, in order.
+  ReadOutcome read(std::span<const ReadTarget> targets);
+
+  // Reads one line under "(Aw)": its first `width` characters, padded with
+  // blanks to `width`; the rest of the line is discarded. Empty at end of input.
+  std::optional<std::string> read_text(int width);
+
+ private:
+  std::istream& in_;
+};
+
+}  // namespace quillo

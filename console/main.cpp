@@ -1,0 +1,8 @@
+#include <iostream>
+
+#include "console/program.hpp"
+
+int main() {
+  std::ios::sync_with_stdio(false);
+  return quillo::run_program(std::cin, std::cout, std::cerr);
+}

@@ -1,0 +1,47 @@
+#include "console/program.hpp"
+
+#include "console/menu.hpp"
+#include "console/session.hpp"
+
+namespace quillo {
+namespace {
+
+void start_up(Session& s) {
+  static const Format title("(/,5X,'QUILLO')");
+  static const Format separator("(' ================================================')");
+  s.io.say({" Name of output file: "});
+  s.io.open_report(s.io.read_file_name());
+  s.io.report(title);
+  s.io.report(separator);
+  // A report that cannot take the banner ends the run before anything else is shown.
+  s.io.flush();
+  s.io.say({"         "});
+  s.io.say({"  -----------------------------------------------------"});
+  s.io.say({" Quillo "});
+  s.io.say({"  -----------------------------------------------------"});
+}
+
+}  // namespace
+
+int run_program(std::istream& in, std::ostream& console, std::ostream& diagnostics) {
+  Dialogue dialogue(in, console, diagnostics);
+  Session session(dialogue);
+  try {
+    start_up(session);
+    main_menu(session);
+    dialogue.flush();
+    return 0;
+  } catch (const RunEnd& end) {
+    if (end.status == 0) {
+      // The evaluator's refusal ends the run normally, but never with lost report lines.
+      try {
+        dialogue.flush();
+      } catch (const RunEnd& failed) {
+        return failed.status;
+      }
+    }
+    return end.status;
+  }
+}
+
+}  // namespace quillo

@@ -1,0 +1,18 @@
+// The three-layer profile of the steady vertical flow calculator. It lives for
+// the whole run and keeps the last profile entered.
+#pragma once
+
+namespace quillo {
+
+struct Layered {
+  double low_bound[4] = {0, 0, 0, 0};  // cm above the water table; [3] is the profile top
+  double thr[3] = {0, 0, 0};
+  double ths[3] = {0, 0, 0};
+  double alpha[3] = {0, 0, 0};
+  double n[3] = {0, 0, 0};
+  double m[3] = {0, 0, 0};
+  double expo[3] = {0, 0, 0};
+  double conds[3] = {0, 0, 0};
+};
+
+}  // namespace quillo

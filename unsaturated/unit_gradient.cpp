@@ -1,0 +1,9 @@
+#include "console/calculators.hpp"
+#include "console/session.hpp"
+
+namespace quillo {
+
+// Not built yet: returns to the main menu.
+void unit_gradient_drainage(Session&) {}
+
+}  // namespace quillo
