@@ -55,6 +55,14 @@ void Dialogue::flush() {
   }
 }
 
+void Dialogue::close_report() {
+  flush();
+  if (report_.is_open()) {
+    report_.close();
+    if (!report_) fail("report: closing failed");
+  }
+}
+
 void Dialogue::read_values(std::string_view what, std::span<const ReadTarget> targets) {
   flush();
   const ReadOutcome outcome = reader_.read(targets);

@@ -64,6 +64,10 @@ class Dialogue {
   // Console and report flushed; a report that could not be written ends the run.
   void flush();
 
+  // The end of a run: the report flushed and closed; a report that could not
+  // take its last records ends the run with status 2 instead.
+  void close_report();
+
   // Ends the run with status 2 after the diagnostic line "quillo: <message>".
   [[noreturn]] void fail(std::string_view message);
 

@@ -60,7 +60,9 @@ void recharge_notice(Session& s) {
 }
 
 void groundwater_menu(Session& s) {
-  s.io.say({"       ", " Groundwater Flow: "});
+  // A spacer line of blanks, then the heading on a line of its own.
+  s.io.say({"       "});
+  s.io.say({" Groundwater Flow: "});
   s.io.say({" Horizontal steady-state flow                1 "});
   s.io.say({" Radial symmetric  flow                      2 "});
   s.io.say({" Long-term average groundwater recharge      3 "});
@@ -89,7 +91,8 @@ void drainage_menu(Session& s) {
 }
 
 void solute_menu(Session& s) {
-  s.io.say({"         ", " Solute Transport: "});
+  s.io.say({"         "});
+  s.io.say({" Solute Transport: "});
   s.io.say({" Piston flow, linear sorption,first-order-decay     1 "});
   s.io.say({" Breakthrough curve, step  input                    2 "});
   s.io.say({" Breakthrough curve, pulse input                    3 "});

@@ -29,13 +29,13 @@ int run_program(std::istream& in, std::ostream& console, std::ostream& diagnosti
   try {
     start_up(session);
     main_menu(session);
-    dialogue.flush();
+    dialogue.close_report();
     return 0;
   } catch (const RunEnd& end) {
     if (end.status == 0) {
       // The evaluator's refusal ends the run normally, but never with lost report lines.
       try {
-        dialogue.flush();
+        dialogue.close_report();
       } catch (const RunEnd& failed) {
         return failed.status;
       }

@@ -55,7 +55,11 @@ void mfp(Session& s, double h1, double h2, double& result) {
     } else if (a >= 1e-8) {
       sum = sum + (conds / a) * (std::exp(-a * g.h) - std::exp(-a * (g.h + step)));
     }
+    const double start = g.h;
     g.h = g.h + step;
+    // Far out on the negative side (or at an infinite head) the step no
+    // longer moves the head; every further pass would repeat this one.
+    if (g.h == start) break;
   } while (g.h + half < hi);
   result = sum;
 }
