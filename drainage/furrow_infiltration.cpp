@@ -1,9 +1,82 @@
+// Furrow irrigation: steady pressure head midway between furrows that release
+// water at a constant rate, with evapotranspiration taken from the root zone.
+// Gardner's exponent is fitted to the current soil's conductivity at 60 cm.
 #include "console/calculators.hpp"
 #include "console/session.hpp"
+#include "drainage/furrow_head.hpp"
+#include "groundwater/calculator_passes.hpp"
+#include "soil/vangen.hpp"
 
 namespace quillo {
+namespace {
 
-// Not built yet: returns to the main menu.
-void furrow_infiltration(Session&) {}
+void write_header(Session& s) {
+  static const Format kSeparator("(' ================================================')");
+  static const Format kTitle(
+      "(//, 1X,'Furrow irrigation: Pressure head at midpoint ',    'between furrows')");
+  static const Format kBlankLine("('                                                 ')");
+  s.global.task = 11;
+  s.io.report(kSeparator);
+  s.io.show(kTitle);
+  s.io.report(kTitle);
+  s.io.report(kBlankLine);
+}
+
+PassEnd calculation(Session& s) {
+  static const Format kResult(
+      "(5X,/,                                                      "
+      "2X,' Spacing of furrows, cm: ',                     T50,F5.0 ,/,  "
+      "2X,' Source strength, liter/day/m ',                T50,E12.5,/,  "
+      "2X,' Equivalent alpha of Gardners function, 1/cm: ',T50,E12.5,/,  "
+      "2X,' Evapotranspiration, cm/d :',                   T50,F6.3 ,/,  "
+      "2X,' Fraction of evapotransp. to irrigation:',      T50,F6.3 ,/,  "
+      "2X,' Depth of root water uptake, cm: ',             T50,F6.0 ,/,  "
+      "2X,' Soil water pressure head at midpoint, cm: ',   T50,E12.4)");
+
+  double spacing = 0;
+  s.io.say({" Spacing between furrows,Unit:cm, value<0 means exit"});
+  s.io.read("furrow spacing", spacing);
+  if (spacing < 0) return PassEnd::leave;
+
+  double q0 = 0;
+  s.io.say({" Source strength", " given in liter per day per meter furrow length "});
+  s.io.read("source strength", q0);
+  if (q0 < 0) return PassEnd::leave;
+  const double q = 10 * q0;  // litre/(d m) to cm3/(d cm)
+
+  s.global.given = 2;
+  s.global.h = 60;
+  vangen(s);
+  const double alpha = gardner_alpha(s.global.k, s.par.conds, s.global.h);
+  if (alpha * spacing > 10) s.io.say({" method not valid for alpha*L>10"});
+  const double mean_flux = q / spacing;
+
+  double et = 0;
+  s.io.say({" Evapotranspiration rate, cm/day "});
+  s.io.read("evapotranspiration rate", et);
+  if (et < 0) s.io.say({" evapotranspiration cannot be <0 !"});
+  const double frac = et / mean_flux;
+
+  double zr = 0;
+  s.io.say({" depth of main root water uptake, cm "});
+  s.io.read("root uptake depth", zr);
+
+  const double a = q / (spacing * s.par.conds);
+  const double g = furrow_factor(alpha, spacing, frac, zr);
+  if (g <= 0) {
+    s.io.say({" Irrigation does not meet evapotranspiration demand"});
+    s.io.say({" Choose narrower furrow spacing or larger ", "uptake depth or higher source strength"});
+    return PassEnd::restart;
+  }
+  const double hm = midpoint_head(a, g, alpha);
+
+  s.io.say({" pressure head at midpoint between furrows: ", hm, "cm"});
+  s.io.report(kResult, {spacing, q / 10, alpha, et, frac, zr, hm});
+  return PassEnd::next;
+}
+
+}  // namespace
+
+void furrow_infiltration(Session& s) { run_passes(s, write_header, calculation); }
 
 }  // namespace quillo
