@@ -1,9 +1,41 @@
+// Matrix flux potential: the Kirchhoff transform of the conductivity between
+// two typed pressure heads, any number of pairs per visit.
 #include "console/calculators.hpp"
 #include "console/session.hpp"
+#include "soil/quadrature.hpp"
+#include "unsaturated/separator.hpp"
 
 namespace quillo {
 
-// Not built yet: returns to the main menu.
-void flux_potential(Session&) {}
+void flux_potential(Session& s) {
+  static const Format title("(2X,/,2X,'Matrix flux potential (Kirchhoff transform)')");
+  static const Format result("(2X,/,2X,' h_bottom, h_top, phi: ',3E13.4,' cm2/d')");
+  s.global.task = 4;
+  s.io.say({"  "});
+  report_separator(s);
+  s.io.report(title);
+  s.io.show(title);
+  for (;;) {
+    s.io.say({"  Lower and upper reference pressure head:"});
+    double hp1 = 0;
+    double hp2 = 0;
+    s.io.read("lower and upper reference pressure heads", hp1, hp2);
+    if (hp1 < 0 && hp2 < 0) {
+      double phi = 0;
+      mfp(s, -hp1, -hp2, phi);
+      s.io.say({" phi=   ", phi, " cm*cm/d"});
+      s.io.report(result, {hp1, hp2, phi});
+    } else {
+      // At or above zero pressure the soil is saturated and phi is just Ks times h.
+      s.io.say({" For zero pressure, please use menu point 8"});
+      s.io.say({" For hp>0 matrix flux potential is given by",
+                "(Ks*h).  I am afraid you don`t want to get this "});
+    }
+    s.io.say({" Exit from this menu point (no=0, yes=1)? "});
+    std::int32_t leave = 0;
+    s.io.read("exit answer", leave);
+    if (leave == 1) return;
+  }
+}
 
 }  // namespace quillo

@@ -1,0 +1,237 @@
+// The integration of steady vertical flow against an independent quadrature of
+// dz/dh = K/(K + q) with the textbook Mualem-van Genuchten conductivity.
+#include <cmath>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "console/session.hpp"
+#include "unsaturated/steady_flow.hpp"
+
+namespace quillo {
+namespace {
+
+struct Soil {
+  double alpha, n, expo, conds;
+};
+
+// K(h) = Ks Se^tau (1 - (1 - Se^(1/m))^m)^2, Se = (1 + (alpha h)^n)^-m.
+double conductivity(const Soil& soil, double h) {
+  if (h < 0.01) return soil.conds;
+  const double m = 1 - 1 / soil.n;
+  const double se = std::pow(1 + std::pow(soil.alpha * h, soil.n), -m);
+  const double g = 1 - std::pow(1 - std::pow(se, 1 / m), m);
+  return soil.conds * std::pow(se, soil.expo) * g * g;
+}
+
+// Integral of K/(K + q) over suction from h0 to h1 by Simpson's rule.
+double height_gain(const Soil& soil, double q, double h0, double h1) {
+  const int n = 2000;
+  const double step = (h1 - h0) / n;
+  auto f = [&](double h) {
+    const double k = conductivity(soil, h);
+    return k / (k + q);
+  };
+  double sum = f(h0) + f(h1);
+  for (int i = 1; i < n; ++i) sum += f(h0 + i * step) * (i % 2 == 1 ? 4 : 2);
+  return sum * step / 3;
+}
+
+// Height at which suction h_top is reached under flux q, piece by piece on a
+// grid that widens with suction.
+double height(const Soil& soil, double q, double h_top) {
+  double z = 0;
+  double h = 0;
+  while (h < h_top) {
+    const double next = std::fmin(h_top, h < 10 ? 10 : 2 * h);
+    z += height_gain(soil, q, h, next);
+    h = next;
+  }
+  return z;
+}
+
+// Suction at which K(h) = k, by bisection (K falls with h).
+double suction_of_conductivity(const Soil& soil, double k) {
+  double lo = 0.01;
+  double hi = 1e6;
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (conductivity(soil, mid) > k ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+const Soil kLoam{0.02, 1.5, 0.5, 20};
+const Soil kSand{0.08, 2.2, 0.5, 300};
+const Soil kClay{0.005, 1.15, -1.0, 4};
+
+class SteadyFlowProfile : public ::testing::Test {
+ protected:
+  SteadyFlowProfile() : dialogue(in, out, err), s(dialogue) {}
+
+  void use(const Soil& soil) {
+    Par& p = s.par;
+    p.thr = 0.05;
+    p.ths = 0.4;
+    p.alpha = soil.alpha;
+    p.n = soil.n;
+    p.m = 1 - 1 / soil.n;
+    p.expo = soil.expo;
+    p.conds = soil.conds;
+    p.hcrit = 0.01;
+    p.alpha_n = std::pow(p.alpha, p.n);
+    p.inv_n = 1 / p.n;
+    p.inv_m = 1 / p.m;
+    s.global.task = 5;
+    s.global.given = 2;
+  }
+
+  std::istringstream in;
+  std::ostringstream out, err;
+  Dialogue dialogue;
+  Session s;
+};
+
+TEST_F(SteadyFlowProfile, UpwardFlowFollowsTheIntegralOfDarcysLaw) {
+  struct Case {
+    const Soil* soil;
+    double q;
+  };
+  const Case cases[] = {{&kLoam, 0.1}, {&kLoam, 0.5}, {&kSand, 0.2}, {&kClay, 0.05}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.q);
+    use(*c.soil);
+    const Profile p = integrate_profile(s, c.q, -1e7, 0.5, false);
+    EXPECT_EQ(p.end, ProfileEnd::converged);
+    ASSERT_GE(p.rows.size(), 3u);
+    for (const ProfileRow& r : p.rows) {
+      EXPECT_NEAR(r.z, height(*c.soil, c.q, -r.hp), 0.01 * r.z + 0.05) << "hp " << r.hp;
+    }
+    EXPECT_NEAR(p.z, height(*c.soil, c.q, p.h), 0.01 * p.z);
+    // Converged: the height hardly grows any more above the last suction.
+    EXPECT_NEAR(p.z, height(*c.soil, c.q, 10 * p.h), 0.02 * p.z);
+  }
+}
+
+TEST_F(SteadyFlowProfile, DownwardFlowSettlesWhereConductivityEqualsTheFlux) {
+  struct Case {
+    const Soil* soil;
+    double q;
+  };
+  const Case cases[] = {{&kLoam, -0.5}, {&kLoam, -5}, {&kSand, -1}, {&kClay, -0.01}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.q);
+    use(*c.soil);
+    const Profile p = integrate_profile(s, c.q, 1e7, 0.5, false);
+    EXPECT_EQ(p.end, ProfileEnd::converged);
+    const double h_star = suction_of_conductivity(*c.soil, -c.q);
+    EXPECT_NEAR(p.h, h_star, 0.005 * h_star);
+    // Rows thin out by elevation: each at least 2 cm plus 10 % above the last.
+    double z_last = 0;
+    for (const ProfileRow& r : p.rows) {
+      EXPECT_GE(r.z - z_last, r.z / 10 + 2);
+      z_last = r.z;
+    }
+  }
+}
+
+TEST_F(SteadyFlowProfile, NoFluxGivesTheHydrostaticProfileUpToTheLimit) {
+  use(kLoam);
+  const Profile p = integrate_profile(s, 0, -300, 0.5, false);
+  EXPECT_EQ(p.end, ProfileEnd::limit);
+  EXPECT_EQ(p.z, 300);
+  EXPECT_EQ(p.h, 300);
+  ASSERT_FALSE(p.rows.empty());
+  double h_last = 0;
+  for (const ProfileRow& r : p.rows) {
+    EXPECT_EQ(r.hp, -r.z);
+    EXPECT_GE(-r.hp - h_last, -r.hp / 50 + 2);
+    h_last = -r.hp;
+  }
+}
+
+TEST_F(SteadyFlowProfile, LimitsAtTheStartEndAfterTheFirstStep) {
+  struct Case {
+    double q, lim, first_dz;
+  };
+  const Case cases[] = {{0.1, 0, 0.5}, {0.1, 10, 0.25}, {0, 0, 0.5}, {-0.5, 0, 0.1}, {-0.5, -20, 0.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.q);
+    use(kLoam);
+    const Profile p = integrate_profile(s, c.q, c.lim, c.first_dz, false);
+    EXPECT_EQ(p.end, ProfileEnd::limit);
+    EXPECT_EQ(p.z, c.first_dz);
+  }
+}
+
+TEST_F(SteadyFlowProfile, ProfilesThatNeverSettleStopAfterTheStepLimit) {
+  // A hydrostatic column with an unreachable limit climbs half a centimetre per step.
+  use(kLoam);
+  Profile p = integrate_profile(s, 0, -1e12, 0.5, false);
+  EXPECT_EQ(p.end, ProfileEnd::step_limit);
+  EXPECT_EQ(p.z, 0.5 * kMaxProfileSteps);
+  EXPECT_EQ(p.h, 0.5 * kMaxProfileSteps);
+
+  // No soil parameters at all: every conductivity is zero or not a number.
+  s.par = Par{};
+  s.global = Global{};
+  s.global.task = 5;
+  s.global.given = 2;
+  for (double q : {0.1, 0.0, -0.1}) {
+    SCOPED_TRACE(q);
+    p = integrate_profile(s, q, q < 0 ? 1e12 : -1e12, 0.25, false);
+    EXPECT_NE(p.end, ProfileEnd::limit);
+    EXPECT_LE(p.z, 0.5 * kMaxProfileSteps);
+  }
+}
+
+TEST_F(SteadyFlowProfile, LayeredProfileSwitchesSoilsWithElevation) {
+  // Loam up to 20 cm, sand up to 40 cm, clay above; upward flux.
+  const Soil* soils[] = {&kLoam, &kSand, &kClay};
+  Layered& l = s.layered;
+  const double low[4] = {0, 20, 40, 10000};
+  for (int i = 0; i < 4; ++i) l.low_bound[i] = low[i];
+  for (int i = 0; i < 3; ++i) {
+    l.thr[i] = 0.05;
+    l.ths[i] = 0.4;
+    l.alpha[i] = soils[i]->alpha;
+    l.n[i] = soils[i]->n;
+    l.expo[i] = soils[i]->expo;
+    l.conds[i] = soils[i]->conds;
+  }
+  use(kLoam);
+  const double q = 0.05;
+  const Profile p = integrate_profile(s, q, -1e7, 0.5, true);
+  EXPECT_EQ(p.end, ProfileEnd::converged);
+
+  // Independent march in suction: dz = K/(K + q) dh with the soil of the current z.
+  auto soil_at = [&](double z) { return z <= 20 ? soils[0] : z <= 40 ? soils[1] : soils[2]; };
+  double z = 0;
+  for (double h = 0, dh = 1e-3; h < p.h; h += dh, dh = 1e-3 + h * 1e-5) {
+    const double zm = z + 0.5 * dh * conductivity(*soil_at(z), h) / (conductivity(*soil_at(z), h) + q);
+    const double k = conductivity(*soil_at(zm), h + 0.5 * dh);
+    z += dh * k / (k + q);
+  }
+  EXPECT_GT(p.z, 40);  // the profile reaches the clay
+  EXPECT_NEAR(p.z, z, 0.01 * z);
+  EXPECT_EQ(s.par.conds, kClay.conds);  // par holds the top layer
+}
+
+TEST_F(SteadyFlowProfile, HeightOfATopHeadMatchesTheIntegral) {
+  struct Case {
+    const Soil* soil;
+    double q, hp_top;
+  };
+  const Case cases[] = {{&kLoam, 0.02, -100}, {&kLoam, 0.5, -1000}, {&kSand, 0.1, -500},
+                        {&kClay, 0.3, -15000}, {&kLoam, 0.2, -10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hp_top);
+    use(*c.soil);
+    const double z = height_of_head(s, c.q, c.hp_top, false);
+    EXPECT_GE(s.global.h, -c.hp_top);
+    EXPECT_NEAR(z, height(*c.soil, c.q, s.global.h), 0.005 * z);
+  }
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,29 @@
+#include "unsaturated/bound.hpp"
+
+#include <cmath>
+
+#include "console/session.hpp"
+
+namespace quillo {
+
+void bound(Session& s, double z) {
+  const Layered& l = s.layered;
+  Par& p = s.par;
+  for (int i = 0; i < 3; ++i) {
+    if (l.low_bound[i + 1] >= z) {
+      p.thr = l.thr[i];
+      p.ths = l.ths[i];
+      p.alpha = l.alpha[i];
+      p.n = l.n[i];
+      p.m = 1 - 1 / l.n[i];
+      p.expo = l.expo[i];
+      p.conds = l.conds[i];
+      break;
+    }
+  }
+  p.alpha_n = std::pow(p.alpha, p.n);
+  p.inv_n = 1 / p.n;
+  p.inv_m = 1 / p.m;
+}
+
+}  // namespace quillo
