@@ -34,10 +34,7 @@ Next drying_dialogue(Session& s) {
   report_separator(s);
   s.io.show(title);
   s.io.report(title);
-  if (g.bimodal == 1) {
-    s.io.say({" Inverse bimodal function not yet implemented"});
-    return Next::leave;
-  }
+  if (refuse_bimodal_inverse(s)) return Next::leave;
   double theta_i = 0;
   double theta_s = 0;
   for (;;) {

@@ -77,10 +77,7 @@ void functions_of_theta(Session& s) {
   report_separator(s);
   s.io.show(title);
   s.io.report(title);
-  if (g.bimodal == 1) {
-    s.io.say({" Inverse bimodal function not yet implemented"});
-    return;
-  }
+  if (refuse_bimodal_inverse(s)) return;
   for (;;) {
     s.io.say({" Input of theta (cm3/cm3):   "});
     s.io.read("water content", g.theta);
