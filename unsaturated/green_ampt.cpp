@@ -5,6 +5,7 @@
 #include "console/session.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/vangen.hpp"
+#include "unsaturated/report_rules.hpp"
 
 namespace quillo {
 namespace {
@@ -12,17 +13,15 @@ namespace {
 constexpr std::int32_t kGreenAmptTask = 10;
 
 void write_entry(Session& s) {
-  static const Format kSeparator("(' ================================================')");
   static const Format kTitle(
       "(/,' GREEN & AMPT infiltration into groundwater ',            "
       "'affected sandy and loamy soils')");
-  static const Format kStars("(60(1H*))");
   s.global.task = kGreenAmptTask;
   s.io.say({"           "});
-  s.io.report(kSeparator);
+  s.io.report(separator_rule());
   s.io.show(kTitle);
   s.io.report(kTitle);
-  s.io.report(kStars);
+  s.io.report(asterisk_rule());
 }
 
 // Sharp wetting front below a saturated surface without ponding depth:

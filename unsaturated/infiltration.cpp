@@ -9,6 +9,7 @@
 #include "soil/constants.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/vangen.hpp"
+#include "unsaturated/report_rules.hpp"
 
 namespace quillo {
 
@@ -108,10 +109,9 @@ struct Parameters {
 };
 
 void write_entry(Session& s) {
-  static const Format kSeparator("(' ================================================')");
   s.global.task = kInfiltrationTask;
   s.io.say({"         "});
-  s.io.report(kSeparator);
+  s.io.report(separator_rule());
   s.io.say({"  *****  1D ponded  and 3D disc infiltration ***** "});
 }
 

@@ -9,6 +9,7 @@
 #include "soil/constants.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/vangen.hpp"
+#include "unsaturated/report_rules.hpp"
 #include "unsaturated/single_truncation.hpp"
 
 namespace quillo {
@@ -31,16 +32,14 @@ constexpr std::int32_t kDrainTask = 7;
 constexpr std::int32_t kMaxIterations = 31;
 
 void write_entry(Session& s) {
-  static const Format kSeparator("(' ================================================')");
   static const Format kTitle(
       "(2X,//,2X,                                                   "
       "'Internal drainage of sandy soils, Gardner-Crank iteration')");
-  static const Format kStars("(60(1H*))");
   s.global.task = kDrainTask;
-  s.io.report(kSeparator);
+  s.io.report(separator_rule());
   s.io.report(kTitle);
   s.io.show(kTitle);
-  s.io.report(kStars);
+  s.io.report(asterisk_rule());
 }
 
 }  // namespace

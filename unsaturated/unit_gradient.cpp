@@ -7,6 +7,7 @@
 #include "console/session.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/vangen.hpp"
+#include "unsaturated/report_rules.hpp"
 
 namespace quillo {
 namespace {
@@ -125,9 +126,7 @@ void storage_table(Session& s, double length, std::int32_t first, std::int32_t l
 }  // namespace
 
 void unit_gradient_drainage(Session& s) {
-  static const Format kSeparator("(' ================================================')");
   static const Format kTitle("(2X,//,2X,'Unit gradient drainage ')");
-  static const Format kStars("(60(1H*))");
   static const Format kLength("(5X,/,2X,' Length of soil column: ',F6.1)");
   static const Format kHeading("(5X,/,2X,'Time (days)  W (cm) ')");
   s.global.task = kUnitGradientTask;
@@ -135,9 +134,9 @@ void unit_gradient_drainage(Session& s) {
     s.io.say({" Bimodal soil hydraulic function not implemented "});
     return;
   }
-  s.io.report(kSeparator);
+  s.io.report(separator_rule());
   s.io.report(kTitle);
-  s.io.report(kStars);
+  s.io.report(asterisk_rule());
   s.io.show(kTitle);
   for (;;) {
     double length = 0;
