@@ -1,9 +1,139 @@
+// Fall of a groundwater mound between parallel pipe drains: the midpoint
+// height follows from the drain discharge of Hooghoudt's steady equation (with
+// Moody's equivalent depth for the layer below the drains) and the drainable
+// pore space that the soil releases at the depth of the mean water table.
+// Lengths in metres, times in days.
+#include <cmath>
+
 #include "console/calculators.hpp"
 #include "console/session.hpp"
+#include "drainage/equivalent_depth.hpp"
+#include "soil/vangen.hpp"
 
 namespace quillo {
+namespace {
 
-// Not built yet: returns to the main menu.
-void nonsteady_drainage(Session&) {}
+// Latest time (days) the mound is followed; a mound fed by infiltration
+// settles above 0.001 m and would never end otherwise.
+constexpr double time_limit = 36500;
+
+struct Drains {
+  double ks = 0;  // saturated conductivity, m/d
+  double r0 = 0;  // drain tube radius
+  double l = 0;   // drain spacing
+  double zd = 0;  // drain depth below the surface
+  double d = 0;   // drain to impervious stratum
+  double h0 = 0;  // initial midpoint height above drain level
+  double f = 0;   // mean height over midpoint height (ellipse 0.78, parabola 0.67)
+  double qi = 0;  // infiltration at the surface, positive downwards
+};
+
+// Drainable pore space with the mean water table at midpoint height hs:
+// saturated minus actual water content at a suction equal to its depth.
+double drainable_pores(Session& s, const Drains& dr, double hs) {
+  s.global.x = 100 * (dr.zd - dr.f * hs);
+  vangen(s);
+  return s.par.ths - s.global.theta;
+}
+
+// Hooghoudt's steady discharge for midpoint height hs.
+double discharge(const Drains& dr, double deq, double hs) {
+  return 4 * dr.ks * hs * (2 * deq + hs) / (dr.l * dr.l);
+}
+
+// The dialogue up to the infiltration flux. False when the soil above the
+// drains is unsaturated; a water table above the surface asks again.
+bool ask(Session& s, Drains& dr) {
+  for (;;) {
+    s.io.say({" Non steady-state drainage "});
+    s.io.say({" Ks  m/d "});
+    s.io.read("saturated conductivity", dr.ks);
+    s.io.say({" Radius of drain tube, m"});
+    s.io.read("radius of drain tube", dr.r0);
+    s.io.say({" Drain spacing (m) and drain depth (m) "});
+    s.io.read("drain spacing and drain depth", dr.l, dr.zd);
+    s.io.say({" Distance drain to impervious stratum, m "});
+    s.io.read("distance drain to impervious stratum", dr.d);
+    s.io.say({" Initial water level at midpoint above drain (m) ",
+              "and shape factor (ellipse:0.78, parabola:0.67) "});
+    s.io.read("initial water level and shape factor", dr.h0, dr.f);
+    if (dr.h0 <= 0) {
+      s.io.say({" Soil above drain is unsaturated, model applied here", " not valid "});
+      return false;
+    }
+    if (dr.h0 > dr.zd) {
+      s.io.say({" Water table above ground surface, not included "});
+      continue;
+    }
+    dr.qi = 0;
+    s.io.say({" constant-flux infiltration, m/d (q>0) "});
+    s.io.read("constant-flux infiltration", dr.qi);
+    return true;
+  }
+}
+
+}  // namespace
+
+void nonsteady_drainage(Session& s) {
+  s.global.task = 0;  // vangen takes the suction from x
+  s.global.given = 2;
+  Drains dr;
+  if (!ask(s, dr)) return;
+  const double row_step = dr.h0 / 50;
+
+  static const Format kInput(
+      "(/,2X,'Non steady-state drainage ',/,                        2X,"
+      "'Ks, m/d                              ',F6.2,/,                2X,"
+      "'Drain spacing, m                     ',F6.2,/,                2X,"
+      "'drain depth,   m                     ',F6.2,/,                2X,"
+      "'Distance drain to impervious stratum ',F6.2,/,                2X,"
+      "'Initial water level above drain      ',F6.2,/,                2X,"
+      "'Shape factor                         ',F6.2,/,                2X,"
+      "'Constant-flux infiltration, m/d      ',F6.4,//,               2X,"
+      "'Time,d     HS, m    Discharge, m')");
+  s.io.report(kInput, {dr.ks, dr.l, dr.zd, dr.d, dr.h0, dr.f, dr.qi});
+
+  const double deq = equivalent_depth(dr.d, dr.l, dr.r0);
+
+  // Explicit midpoint scheme; the step grows by 2 % per step.
+  double w = 0;
+  double dt = double(0.01f);
+  double t = 0;
+  double acc = 0;
+  double hs = dr.h0;
+  static const Format kRow("(2F8.4,4X,E12.4)");
+  for (;;) {
+    t = t + dt;
+    const double q1 = discharge(dr, deq, hs);
+    const double mu1 = drainable_pores(s, dr, hs);
+    const double hm = hs + (dt / 2) * (dr.qi - q1) / (mu1 * dr.f);
+    const double mu2 = drainable_pores(s, dr, hm);
+    const double q2 = discharge(dr, deq, hm);
+    w = w + q2 * dt;
+    const double dh = (dr.qi - q2) * dt / (mu2 * dr.f);
+    hs = hs + dh;
+    acc = acc + dh;
+    // A mound held up by infiltration, a mean water table at the surface (no
+    // pores to drain) or an overflowing step never reaches the normal end.
+    const bool broken = !std::isfinite(hs) || !std::isfinite(w) || !std::isfinite(mu1) ||
+                        !std::isfinite(mu2) || mu1 <= 0 || mu2 <= 0;
+    if (t > time_limit || broken) {
+      s.io.say({" no steady end reached, computation stopped "});
+      s.io.say({" Time(d), discharge (m) ", t, w});
+      return;
+    }
+    if (hs < double(0.001f)) {
+      s.io.say({" drainage terminated"});
+      s.io.say({" Time(d), discharge (m) ", t, w});
+      return;
+    }
+    if (std::fabs(acc) >= row_step) {
+      s.io.say({" t(d), HS(m), discharge(m) ", t, hs, w});
+      s.io.report(kRow, {t, hs, w});
+      acc = 0;
+    }
+    dt = dt * double(1.02f);
+  }
+}
 
 }  // namespace quillo
