@@ -12,6 +12,9 @@
 namespace quillo {
 
 // One item of a formatted write: an integer (for Iw) or a real (for Fw.d, Ew.d, Dw.d).
+// An integer under a real descriptor is written as its real value; a real
+// under Iw is written truncated toward zero, or as asterisks when it has no
+// 32-bit integer value.
 struct FormatItem {
   FormatItem(std::int32_t value) : is_integer(true), integer(value) {}
   FormatItem(double value) : real(value) {}
@@ -25,6 +28,8 @@ struct FormatItem {
 // (typically into a function-local static) and reuse it for every write.
 class Format {
  public:
+  // Throws FormatError (a std::invalid_argument) for text that is not a
+  // format of the descriptors the engine knows.
   explicit Format(std::string_view text);
   ~Format();
   Format(Format&&) noexcept;
@@ -34,6 +39,10 @@ class Format {
 
   // The records of one write, each terminated by a line feed.
   std::string write(std::span<const FormatItem> items) const;
+
+  // The same records appended to `out`, which a caller can reuse across
+  // writes to avoid allocating.
+  void write_to(std::string& out, std::span<const FormatItem> items) const;
 
   struct Program;  // the parsed descriptors; private to the engine
 

@@ -25,4 +25,7 @@ struct ListItem {
 // The characters of one list-directed line, without the line feed.
 std::string list_line(std::span<const ListItem> items);
 
+// The same characters appended to `out`, which a caller can reuse.
+void append_list_line(std::string& out, std::span<const ListItem> items);
+
 }  // namespace quillo
