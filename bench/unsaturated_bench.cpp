@@ -1,0 +1,99 @@
+// Speed of the drainage calculators on a texture-class soil (Slu), run
+// through their dialogues on in-memory streams with the report in a
+// temporary file. The allocation counter shows that the passes allocate per
+// printed line, not per evaluation of the soil.
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "console/calculators.hpp"
+#include "console/dialogue.hpp"
+#include "console/session.hpp"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+}  // namespace
+
+// Counting replacements of the global allocation functions. Weak, so that
+// another benchmark source of this program may bring its own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+__attribute__((weak)) void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+__attribute__((weak)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((weak)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+void texture_soil(quillo::Session& s) {
+  quillo::Par& p = s.par;
+  p.thr = 0;
+  p.ths = double(0.4138f);
+  p.alpha = double(0.08165f);
+  p.n = double(1.17695f);
+  p.expo = double(-3.919f);
+  p.conds = double(109.516f);
+  p.hcrit = double(0.01f);
+  p.m = 1 - 1 / p.n;
+  p.inv_m = 1 / p.m;
+  p.inv_n = 1 / p.n;
+  p.alpha_n = std::pow(p.alpha, p.n);
+}
+
+// Runs one calculator on the typed answers; returns the console length.
+std::size_t run_calculator(void (*calculator)(quillo::Session&), const std::string& answers,
+                           const std::string& report) {
+  std::istringstream in(answers);
+  std::ostringstream console;
+  std::ostringstream diagnostics;
+  quillo::Dialogue io(in, console, diagnostics);
+  io.open_report(report);
+  quillo::Session s(io);
+  texture_soil(s);
+  calculator(s);
+  io.flush();
+  return console.str().size();
+}
+
+std::string temp_report() {
+  return (std::filesystem::temp_directory_path() / "quillo_unsaturated_bench.txt").string();
+}
+
+void run(benchmark::State& state, void (*calculator)(quillo::Session&), const std::string& answers) {
+  const std::string report = temp_report();
+  long allocated = 0;
+  for (auto _ : state) {
+    const long before = allocations.load();
+    benchmark::DoNotOptimize(run_calculator(calculator, answers, report));
+    allocated = allocations.load() - before;
+  }
+  state.counters["allocs_per_run"] = double(allocated);
+  std::filesystem::remove(report);
+}
+
+// 100 cm to the water table, 365 days.
+void BM_InternalDrainage365Days(benchmark::State& state) {
+  run(state, quillo::internal_drainage, "100\n365\n0\n");
+}
+BENCHMARK(BM_InternalDrainage365Days)->Unit(benchmark::kMillisecond);
+
+// 100 cm column, days 1 to 100.
+void BM_UnitGradientDays1To100(benchmark::State& state) {
+  run(state, quillo::unit_gradient_drainage, "100\n1\n100\n0\n");
+}
+BENCHMARK(BM_UnitGradientDays1To100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
