@@ -95,7 +95,8 @@ void fixed_field(Field& out, double value, int width, int decimals) {
   char body[kCapacity];
   int n = 0;
   const int bare = static_cast<int>(integer_part.size() + 1 + fraction.size()) + (minus ? 1 : 0);
-  if (integer_part.empty() && (width == 0 || bare < width)) body[n++] = '0';
+  // Without decimals the zero is the only digit, so it is never left out.
+  if (integer_part.empty() && (width == 0 || bare < width || decimals == 0)) body[n++] = '0';
   std::memcpy(body + n, integer_part.data(), integer_part.size());
   n += static_cast<int>(integer_part.size());
   body[n++] = '.';
