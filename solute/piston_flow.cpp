@@ -1,9 +1,83 @@
+#include "solute/piston_flow.hpp"
+
+#include <cmath>
+
 #include "console/calculators.hpp"
 #include "console/session.hpp"
+#include "soil/vangen.hpp"
 
 namespace quillo {
 
-// Not built yet: returns to the main menu.
-void piston_flow(Session&) {}
+double bulk_density(double typed, double ths) {
+  if (typed < double(0.1f)) return (1 - ths) * double(2.65f);
+  return typed;
+}
+
+double retardation(double kd, double rho, double theta) { return kd * rho / theta + 1; }
+
+double arrival_time(double z, double theta, double r, double q) { return -(z * theta * r / q); }
+
+// 0.69315 stands for ln 2.
+double remaining_fraction(double t, double half_life) { return std::exp(-(t * double(0.69315f) / half_life)); }
+
+namespace {
+
+void pass_header(Session& s) {
+  static const Format separator("(' ================================================')");
+  static const Format title(
+      "(2x,/,' Steady-state piston flow of a solute, linear ',      /,' sorption and first-order decay')");
+  static const Format stars("(60(1H*))");
+  s.io.report(separator);
+  s.io.report(title);
+  s.io.show(title);
+  s.io.report(stars);
+}
+
+}  // namespace
+
+void piston_flow(Session& s) {
+  static const Format inputs(
+      "(5X,/,                                                      "
+      "2X,'Half-life period of compound, days:',T50,E12.3,/,             "
+      "2X,'Bulk density, cm/cm3: ',             T50,F7.3, /,             "
+      "2X,'Distribution coefficient Kd, cm3/g:',T50,E12.4,/,             "
+      "2X,'Soil water pressure head ,cm :',     T50,E12.4,/,             "
+      "2X,'Retardation coeff. R: ',             T50,F8.3, /,             "
+      "2X,'Depth considered, cm: ',             T50,F7.1)");
+  static const Format arrival(
+      "(5X,/,2X,'Arrival time (days) and relative concentration ', 'in depth chosen: ',/,2X,2E12.4)");
+  for (;;) {
+    s.global.task = 14;
+    pass_header(s);
+    double half_life = 0;
+    double rho = 0;
+    double kd = 0;
+    double head = 0;
+    double depth = 0;
+    s.io.say({" Half-life period of compound, days(<0 means exit)"});
+    s.io.read("half-life", half_life);
+    if (half_life < 0) return;
+    s.io.say({" bulk density, g/cm3:(if unknown, type 0) "});
+    s.io.read("bulk density", rho);
+    rho = bulk_density(rho, s.par.ths);
+    s.io.say({" Linear adsorption coefficient, Kd, cm3 water/g soil "});
+    s.io.read("adsorption coefficient", kd);
+    s.io.say({" soil water pressure head, cm: "});
+    s.io.read("pressure head", head);
+    s.global.h = -head;
+    s.global.given = 2;
+    vangen(s);
+    const double theta = s.global.theta;
+    const double q = -s.global.k;
+    const double r = retardation(kd, rho, theta);
+    s.io.say({" Depth beneath soil surface to be considered, cm"});
+    s.io.read("depth", depth);
+    const double t = arrival_time(depth, theta, r, q);
+    const double crel = remaining_fraction(t, half_life);
+    s.io.report(inputs, {half_life, rho, kd, head, r, depth});
+    s.io.show(arrival, {t, crel});
+    s.io.report(arrival, {t, crel});
+  }
+}
 
 }  // namespace quillo

@@ -1,9 +1,170 @@
+#include "solute/plume.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
 #include "console/calculators.hpp"
 #include "console/session.hpp"
+#include "groundwater/girinski.hpp"
+#include "soil/constants.hpp"
 
 namespace quillo {
 
-// Not built yet: returns to the main menu.
-void solute_plume(Session&) {}
+double saturated_thickness(double d, double h0) { return d <= h0 ? d : h0; }
+
+double pore_velocity(double q, double b, double porosity) { return q / b / porosity; }
+
+double piston_distance(const Plume& p, double t) { return p.velocity * t / p.retardation; }
+
+double peak_factor(const Plume& p, double t) {
+  return p.mass /
+         (std::sqrt(p.alpha_l * p.alpha_t) * (4 * pi * p.porosity * p.thickness * p.velocity * t));
+}
+
+double plume_concentration(const Plume& p, double x, double y, double t) {
+  const double xp = piston_distance(p, t);
+  const double along = x - xp;
+  return std::exp(-(along * along) / (4 * p.alpha_l * xp) - y * y / (4 * p.alpha_t * xp)) *
+         peak_factor(p, t) * std::exp(-(p.decay * t));
+}
+
+double plume_row_distance(int j, double xp) { return (j - 1) * (5 * xp) / 50; }
+
+namespace {
+
+constexpr int kRows = 30;
+constexpr int kLateral = 8;
+
+void header(Session& s) {
+  static const Format separator("(' ================================================')");
+  static const Format title(
+      "(//,2X,' 2D non steady-state solute transport in 1D ',      "
+      "'horizontal groundwater flow (Csanady equation) ',/,              "
+      "2X,'Pulse input at t=0,x=0, y=0 into entire aquifer,',/,          "
+      "2X,'Assumption: Groundwater flow parallel to x-axis')");
+  static const Format stars("(60(1H*))");
+  s.io.report(separator);
+  s.io.show(title);
+  s.io.report(title);
+  s.io.report(stars);
+}
+
+// What the aquifer dialogue typed and derived, for the report block.
+struct Aquifer {
+  double d = 0;
+  double h0 = 0;
+  double distance = 0;
+  double hr = 0;
+  double specific_flow = 0;
+};
+
+// The lateral distances of the table are 0 to 7 m, whatever the plume size.
+double lateral_distance(int k) { return k - 1; }
+
+void report_table(Session& s, const Aquifer& a, const Plume& p, double t) {
+  static const Format block(
+      "(5X,/,2X,' Thickness of aquifer, m:',T50,F12.1,/,           "
+      "2X,' Hydraulic head at x=0, m:           ',T50,F12.1,/,           "
+      "2X,' Distance left to right boundary:',    T50,F12.1,/,           "
+      "2X,' Hydraulic head at x=R: ',             T50,F12.1,/,           "
+      "2X,' Specific flow, m*m/day              ',T50,E12.4,/,           "
+      "2X,' Drainable porosity:                 ',T50,F12.4,/,           "
+      "2X,' Pore water velocity, m/day:         ',T50,E12.4,/,           "
+      "2X,' Mass of solute added to aquifer, kg:',T50,F12.3,/,           "
+      "2X,' Dispersivity in flow direction, m  :',T50,F12.3,/,           "
+      "2X,' Retardation coefficient:            ',T50,F12.3,/,           "
+      "2X,' Decay coefficient beta,1/days:      ',T50,E12.4,/,           "
+      "2X,' Time since injection, days:         ',T50,F12.3,//,          "
+      "1X,'Concentration unit: kg/m3 ',/,                                "
+      "1X,'Distance      Lateral distance (m) from injection well',      "
+      "' perpendicular to groundwater flow direction',/, 6X,8F12.1)");
+  static const Format row("(F6.2,8(1X,E11.4))");
+  std::array<FormatItem, 12 + kLateral> items = {
+      a.d,        a.h0,          a.distance, a.hr,        a.specific_flow, p.porosity, p.velocity,
+      p.mass,     p.alpha_l,     p.retardation, p.decay,  t,
+      0.0,        0.0,           0.0,        0.0,         0.0,             0.0,        0.0, 0.0};
+  for (int k = 1; k <= kLateral; ++k) items[11 + k] = lateral_distance(k);
+  s.io.report(block, items);
+  const double xp = piston_distance(p, t);
+  for (int j = 1; j <= kRows; ++j) {
+    const double x = plume_row_distance(j, xp);
+    std::array<FormatItem, 1 + kLateral> values = {x, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    for (int k = 1; k <= kLateral; ++k) values[k] = plume_concentration(p, x, lateral_distance(k), t);
+    s.io.report(row, values);
+  }
+}
+
+// Single points at any time and place until a negative time; everything but
+// the time stays as the dialogue set it.
+void point_queries(Session& s, const Plume& p, double t) {
+  static const Format point("(2X,'time= ',E10.4,'  x= ',F7.2,'  y= ',F7.3,'  conc= ',     E12.6)");
+  double x = 0;
+  double y = 0;
+  for (;;) {
+    s.io.say({" Different locations and times: "});
+    s.io.say({" Type desired time(days), time<0 means exit"});
+    s.io.read("time", t);
+    if (t < 0) return;
+    s.io.say({" type x,y (meter) for location "});
+    s.io.read("location x,y", x, y);
+    const double conc = plume_concentration(p, x, y, t);
+    s.io.say({" time, x, y, conc ", t, x, y, conc});
+    s.io.report(point, {t, x, y, conc});
+  }
+}
+
+}  // namespace
+
+void solute_plume(Session& s) {
+  static const Format piston("(2X,'Piston flow distance, m: ',E13.5)");
+  static const Format separator("(' ================================================')");
+  s.global.task = 17;
+  header(s);
+  Aquifer a;
+  Plume p;
+  s.io.say({" Thickness of aquifer, m (negative means exit): "});
+  s.io.read("thickness of aquifer", a.d);
+  if (a.d < 0) return;
+  const double k = s.par.conds / 100;
+  s.io.say({" No groundwater recharge considered "});
+  s.io.say({" Hydraulic conductivity ", k, " m/d"});
+  s.io.say({" Hydraulic head at position x=0, meter "});
+  s.io.read("head at x=0", a.h0);
+  const double phi0 = girinski_potential(a.h0, a.d);
+  s.io.say({" Girinski left boundary is ", phi0, " m*m"});
+  s.io.say({" Distance R between left and right boundary, m "});
+  s.io.read("distance between boundaries", a.distance);
+  s.io.say({" Hydraulic  head at x=R (m):"});
+  s.io.read("head at x=R", a.hr);
+  const double phir = girinski_potential(a.hr, a.d);
+  s.io.say({" Girinski right boundary is ", phir, " m*m"});
+  a.specific_flow = (phi0 - phir) * k / a.distance;
+  s.io.say({" Specific flow ", a.specific_flow, " m*m/d"});
+  s.io.say({" Drainable porosity: "});
+  s.io.read("drainable porosity", p.porosity);
+  p.thickness = saturated_thickness(a.d, a.h0);
+  p.velocity = pore_velocity(a.specific_flow, p.thickness, p.porosity);
+  s.io.say({" Pore water velocity v, m/day: ", p.velocity});
+  s.io.say({" Mass of solute injected, kg"});
+  s.io.read("mass of solute", p.mass);
+  s.io.say({"  Dispersivity in flow direction, m "});
+  s.io.read("dispersivity", p.alpha_l);
+  p.alpha_t = double(0.1f) * p.alpha_l;
+  s.io.say({" coefficient of retardation: "});
+  s.io.read("coefficient of retardation", p.retardation);
+  s.io.say({" beta of dexp(-beta*time) to account for decay,1/days"});
+  s.io.read("decay coefficient", p.decay);
+  double t = 0;
+  s.io.say({" time since injection, days. "});
+  s.io.read("time since injection", t);
+  const double xp = piston_distance(p, t);
+  s.io.say({" Piston flow distance is ", xp, " m"});
+  s.io.report(piston, {xp});
+  s.io.say({"  For results please see output file "});
+  report_table(s, a, p, t);
+  s.io.show(separator);
+  point_queries(s, p, t);
+}
 
 }  // namespace quillo

@@ -1,9 +1,82 @@
+#include "solute/pulse_breakthrough.hpp"
+
+#include <cmath>
+
 #include "console/calculators.hpp"
 #include "console/session.hpp"
+#include "soil/constants.hpp"
 
 namespace quillo {
 
-// Not built yet: returns to the main menu.
-void pulse_breakthrough(Session&) {}
+double pulse_concentration(const SoilColumn& c, double mass, double t) {
+  const double travel = c.retardation * c.length - c.velocity * t;
+  return c.retardation * c.length * mass /
+         (std::sqrt(t * t * t * 4 * pi * c.deff) * c.velocity * c.theta_m) *
+         std::exp(-(travel * travel) / (4 * c.deff * t));
+}
+
+namespace {
+
+void header(Session& s) {
+  static const Format separator("(' ================================================')");
+  static const Format title("(2X,//,2X,'JURY & SPOSITO PULSE INPUT EFFLUENT ',            'CONCENTRATION')");
+  static const Format stars("(60(1H*))");
+  s.io.report(separator);
+  s.io.show(title);
+  s.io.report(title);
+  s.io.report(stars);
+}
+
+void report_column(Session& s, const SoilColumn& c, double mass) {
+  static const Format block(
+      "(5X,/,2X,'Jury & Sposito pulse input solute transport',/,   "
+      "2x,'Cross-sectional area of soil column:',      T50,F12.4,/,      "
+      "2X,'Water flow through soil column cm3/day:',   T50,E12.4,/,      "
+      "2x,'Immobile water content cm3/cm3: ',          T50,E12.4,/,      "
+      "2X,'Dispersivity, cm',                          T50,E12.4,/,      "
+      "2X,'Diffusion coeff. in water, cm2/day:  ',     T50,E12.4,/,      "
+      "2X,'Pore water velocity, cm/day: ',             T50,E12.4,/,      "
+      "2X,'Eff. dispersion/diffusion coeff., cm2/d:',  T50,E12.4,/,      "
+      "2X,'Coefficient of retardation: ',              T50,E12.4,/,      "
+      "2X,'Length of soil column, cm: ',               T50,E12.4,/,      "
+      "2X,'Pulse mass g/cm2: ',                        T50,E12.4,//,     "
+      "2X,'Time (days)    Effluent concentration, g/cm3')");
+  s.io.report(block, {c.area, c.flow, c.theta_im, c.dispersivity, c.diffusion, c.velocity, c.deff,
+                      c.retardation, c.length, mass});
+}
+
+}  // namespace
+
+void pulse_breakthrough(Session& s) {
+  static const ColumnPrompts prompts{" liquid diffusion coefficient in water, cm2/d: ",
+                                     " Water flow, given in cm3/day ", " immobile water content cm3/cm3 "};
+  static const Format row("(E12.4,3X,E12.4)");
+  s.global.task = 16;
+  header(s);
+  SoilColumn c;
+  if (!read_column(s, prompts, c)) return;
+  double mass = 0;
+  s.io.say({" Mass of solute pulse, g/cm2 "});
+  s.io.read("mass of solute pulse", mass);
+  report_column(s, c, mass);
+  for (;;) {
+    s.io.say({" Relative conc. is being calculated for time span"});
+    double t0 = 0;
+    double t1 = 0;
+    s.io.say({" start time, days(time<0 -> exit): "});
+    s.io.read("start time", t0);
+    if (t0 <= 0) return;  // a start at 0 has no defined concentration either
+    s.io.say({" end time, days: "});
+    s.io.read("end time", t1);
+    if (t1 <= 0) return;
+    s.io.say({" Time,days        Effluent conc.g/cm3 "});
+    for (std::int32_t j = 1; j <= 26; ++j) {
+      const double t = span_time(j, t0, t1);
+      const double ce = pulse_concentration(c, mass, t);
+      s.io.show(row, {t, ce});
+      s.io.report(row, {t, ce});
+    }
+  }
+}
 
 }  // namespace quillo
