@@ -1,0 +1,69 @@
+#include "tests/solute/calculator_run.hpp"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "console/session.hpp"
+#include "tests/support/transcript.hpp"
+
+namespace quillo::testing {
+
+CalculatorRun run_calculator(void (*calculator)(Session&), const Par& par, const std::string& answers) {
+  std::string path = (std::filesystem::temp_directory_path() / "quillo-solute-XXXXXX").string();
+  const int fd = mkstemp(path.data());
+  if (fd >= 0) close(fd);
+  std::istringstream in(answers);
+  std::ostringstream console;
+  std::ostringstream diagnostics;
+  CalculatorRun run;
+  {
+    Dialogue dialogue(in, console, diagnostics);
+    dialogue.open_report(path);
+    Session s(dialogue);
+    s.par = par;
+    try {
+      calculator(s);
+      run.returned = true;
+    } catch (const RunEnd& end) {
+      run.status = end.status;
+    }
+    dialogue.flush();
+    run.global = s.global;
+  }
+  run.console = console.str();
+  run.report = read_file(path);
+  std::filesystem::remove(path);
+  return run;
+}
+
+Par soil(double ths, double conds) {
+  Par p;
+  p.thr = 0.05;
+  p.ths = ths;
+  p.alpha = 0.02;
+  p.n = 1.5;
+  p.m = 1 - 1 / p.n;
+  p.inv_n = 1 / p.n;
+  p.inv_m = 1 / p.m;
+  p.alpha_n = std::pow(p.alpha, p.n);
+  p.expo = 0.5;
+  p.hcrit = double(0.01f);
+  p.conds = conds;
+  p.film = 0;
+  p.pfilm = 1;
+  return p;
+}
+
+int count_lines_starting(const std::string& text, const std::string& prefix) {
+  std::istringstream lines(text);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(prefix, 0) == 0) ++count;
+  }
+  return count;
+}
+
+}  // namespace quillo::testing

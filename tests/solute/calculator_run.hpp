@@ -1,0 +1,33 @@
+// Runs one solute calculator on a session with given soil parameters and
+// scripted answers, and collects what it wrote.
+#pragma once
+
+#include <string>
+
+#include "soil/records.hpp"
+
+namespace quillo {
+struct Session;
+}
+
+namespace quillo::testing {
+
+struct CalculatorRun {
+  std::string console;
+  std::string report;
+  bool returned = false;  // the calculator gave control back (its exit answer)
+  int status = -1;        // the run's status when it ended inside the calculator
+  Global global{};        // global as the calculator left it
+};
+
+CalculatorRun run_calculator(void (*calculator)(Session&), const Par& par, const std::string& answers);
+
+// Soil parameters with the given saturated water content and conductivity
+// (a unimodal van Genuchten soil).
+Par soil(double ths, double conds);
+
+// Lines of `text` that begin with `prefix`. A list-directed console line
+// starts with one blank before its first text, so " Text" shows as "  Text".
+int count_lines_starting(const std::string& text, const std::string& prefix);
+
+}  // namespace quillo::testing
