@@ -5,6 +5,7 @@
 #include "console/calculators.hpp"
 #include "console/session.hpp"
 #include "soil/vangen.hpp"
+#include "solute/calculator_header.hpp"
 
 namespace quillo {
 
@@ -23,14 +24,9 @@ double remaining_fraction(double t, double half_life) { return std::exp(-(t * do
 namespace {
 
 void pass_header(Session& s) {
-  static const Format separator("(' ================================================')");
   static const Format title(
       "(2x,/,' Steady-state piston flow of a solute, linear ',      /,' sorption and first-order decay')");
-  static const Format stars("(60(1H*))");
-  s.io.report(separator);
-  s.io.report(title);
-  s.io.show(title);
-  s.io.report(stars);
+  calculator_header(s, title, TitleFirst::report);
 }
 
 }  // namespace

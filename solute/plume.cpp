@@ -8,6 +8,7 @@
 #include "console/session.hpp"
 #include "groundwater/girinski.hpp"
 #include "soil/constants.hpp"
+#include "solute/calculator_header.hpp"
 
 namespace quillo {
 
@@ -37,17 +38,12 @@ constexpr int kRows = 30;
 constexpr int kLateral = 8;
 
 void header(Session& s) {
-  static const Format separator("(' ================================================')");
   static const Format title(
       "(//,2X,' 2D non steady-state solute transport in 1D ',      "
       "'horizontal groundwater flow (Csanady equation) ',/,              "
       "2X,'Pulse input at t=0,x=0, y=0 into entire aquifer,',/,          "
       "2X,'Assumption: Groundwater flow parallel to x-axis')");
-  static const Format stars("(60(1H*))");
-  s.io.report(separator);
-  s.io.show(title);
-  s.io.report(title);
-  s.io.report(stars);
+  calculator_header(s, title, TitleFirst::console);
 }
 
 // What the aquifer dialogue typed and derived, for the report block.

@@ -5,6 +5,7 @@
 #include "console/calculators.hpp"
 #include "console/session.hpp"
 #include "soil/constants.hpp"
+#include "solute/calculator_header.hpp"
 
 namespace quillo {
 
@@ -18,13 +19,8 @@ double pulse_concentration(const SoilColumn& c, double mass, double t) {
 namespace {
 
 void header(Session& s) {
-  static const Format separator("(' ================================================')");
   static const Format title("(2X,//,2X,'JURY & SPOSITO PULSE INPUT EFFLUENT ',            'CONCENTRATION')");
-  static const Format stars("(60(1H*))");
-  s.io.report(separator);
-  s.io.show(title);
-  s.io.report(title);
-  s.io.report(stars);
+  calculator_header(s, title, TitleFirst::console);
 }
 
 void report_column(Session& s, const SoilColumn& c, double mass) {
@@ -59,17 +55,14 @@ void pulse_breakthrough(Session& s) {
   s.io.say({" Mass of solute pulse, g/cm2 "});
   s.io.read("mass of solute pulse", mass);
   report_column(s, c, mass);
+  // A start at 0 exits too: the pulse solution has no value at t = 0.
+  static const SpanPrompts spans{" Relative conc. is being calculated for time span",
+                                 " start time, days(time<0 -> exit): ", " end time, days: ",
+                                 " Time,days        Effluent conc.g/cm3 ", true};
   for (;;) {
-    s.io.say({" Relative conc. is being calculated for time span"});
     double t0 = 0;
     double t1 = 0;
-    s.io.say({" start time, days(time<0 -> exit): "});
-    s.io.read("start time", t0);
-    if (t0 <= 0) return;  // a start at 0 has no defined concentration either
-    s.io.say({" end time, days: "});
-    s.io.read("end time", t1);
-    if (t1 <= 0) return;
-    s.io.say({" Time,days        Effluent conc.g/cm3 "});
+    if (!read_span(s, spans, t0, t1)) return;
     for (std::int32_t j = 1; j <= 26; ++j) {
       const double t = span_time(j, t0, t1);
       const double ce = pulse_concentration(c, mass, t);

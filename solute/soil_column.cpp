@@ -33,6 +33,18 @@ bool read_column(Session& s, const ColumnPrompts& prompts, SoilColumn& c) {
   return true;
 }
 
+bool read_span(Session& s, const SpanPrompts& prompts, double& t0, double& t1) {
+  s.io.say({prompts.intro});
+  s.io.say({prompts.start});
+  s.io.read("start time", t0);
+  if (t0 < 0 || (prompts.zero_start_exits && t0 == 0)) return false;
+  s.io.say({prompts.end});
+  s.io.read("end time", t1);
+  if (t1 <= 0) return false;
+  s.io.say({prompts.heading});
+  return true;
+}
+
 double span_time(std::int32_t j, double t0, double t1) { return (j - 1) * (t1 - t0) / 25 + t0; }
 
 }  // namespace quillo

@@ -40,6 +40,20 @@ struct ColumnPrompts {
 // (the exit answer); then nothing after it is read.
 bool read_column(Session& s, const ColumnPrompts& prompts, SoilColumn& c);
 
+// The texts of a time-span dialogue, and whether a start time of 0 exits too.
+struct SpanPrompts {
+  std::string_view intro;
+  std::string_view start;
+  std::string_view end;
+  std::string_view heading;
+  bool zero_start_exits;
+};
+
+// Reads the start and end of a time span and writes the column heading.
+// False on an exit answer: a negative start (or zero, where it exits), or an
+// end of zero or less.
+bool read_span(Session& s, const SpanPrompts& prompts, double& t0, double& t1);
+
 // Time of row j (1 to 26) of a span: 25 equal steps from t0 to t1, both ends
 // included; t1 may lie before t0.
 double span_time(std::int32_t j, double t0, double t1);

@@ -4,6 +4,7 @@
 
 #include "console/calculators.hpp"
 #include "console/session.hpp"
+#include "solute/calculator_header.hpp"
 #include "solute/erff.hpp"
 
 namespace quillo {
@@ -22,14 +23,9 @@ double step_concentration(const SoilColumn& c, double e_peclet, double t) {
 namespace {
 
 void pass_header(Session& s) {
-  static const Format separator("(' ================================================')");
   static const Format title(
       "(2X,//,2X,'LAPIDUS & AMUNDSON SOLUTE TRANSPORT'              ,/,2X,' STEP INPUT BREAKTHROUGH CURVE ')");
-  static const Format stars("(60(1H*))");
-  s.io.report(separator);
-  s.io.report(title);
-  s.io.show(title);
-  s.io.report(stars);
+  calculator_header(s, title, TitleFirst::report);
 }
 
 void report_column(Session& s, const SoilColumn& c) {
@@ -54,18 +50,14 @@ enum class SpanEnd { exit, new_pass };
 // The time spans of one pass, one after another, until an exit answer or an
 // error that sends the user back to the column data.
 SpanEnd serve_spans(Session& s, const SoilColumn& c) {
+  static const SpanPrompts prompts{" relative conc. is to calculate for time span",
+                                   " beginning at (days) (time<0 -> exit): ", " ending at (days) ",
+                                   " Time        Rel. effluent conc. ", false};
   static const Format row("(D12.4,5X,D12.4)");
   for (;;) {
-    s.io.say({" relative conc. is to calculate for time span"});
     double t0 = 0;
     double t1 = 0;
-    s.io.say({" beginning at (days) (time<0 -> exit): "});
-    s.io.read("start time", t0);
-    if (t0 < 0) return SpanEnd::exit;
-    s.io.say({" ending at (days) "});
-    s.io.read("end time", t1);
-    if (t1 <= 0) return SpanEnd::exit;
-    s.io.say({" Time        Rel. effluent conc. "});
+    if (!read_span(s, prompts, t0, t1)) return SpanEnd::exit;
     const double pe = column_peclet(c);
     if (pe > 100) {
       s.io.say({" ERROR: v*depth/Deff greater 100 "});

@@ -57,6 +57,16 @@ Par soil(double ths, double conds) {
   return p;
 }
 
+SoilColumn column(double retardation, double length, double velocity, double deff, double theta_m) {
+  SoilColumn c;
+  c.retardation = retardation;
+  c.length = length;
+  c.velocity = velocity;
+  c.deff = deff;
+  c.theta_m = theta_m;
+  return c;
+}
+
 int count_lines_starting(const std::string& text, const std::string& prefix) {
   std::istringstream lines(text);
   int count = 0;

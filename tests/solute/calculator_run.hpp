@@ -5,6 +5,7 @@
 #include <string>
 
 #include "soil/records.hpp"
+#include "solute/soil_column.hpp"
 
 namespace quillo {
 struct Session;
@@ -25,6 +26,9 @@ CalculatorRun run_calculator(void (*calculator)(Session&), const Par& par, const
 // Soil parameters with the given saturated water content and conductivity
 // (a unimodal van Genuchten soil).
 Par soil(double ths, double conds);
+
+// A column given by what the concentration formulas use.
+SoilColumn column(double retardation, double length, double velocity, double deff, double theta_m = 0);
 
 // Lines of `text` that begin with `prefix`. A list-directed console line
 // starts with one blank before its first text, so " Text" shows as "  Text".

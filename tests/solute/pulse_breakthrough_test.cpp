@@ -9,17 +9,12 @@
 namespace quillo {
 namespace {
 
+using testing::column;
 using testing::count_lines_starting;
 using testing::run_calculator;
 using testing::soil;
 
 TEST(PulseConcentration, WorkedValues) {
-  // M = 1 g/cm2, L = 10 cm, v = 1 cm/d, mobile water 0.4, Deff = 1 cm2/d.
-  SoilColumn c;
-  c.length = 10;
-  c.velocity = 1;
-  c.theta_m = 0.4;
-  c.deff = 1;
   struct Case {
     double retardation, t, expected;
   };
@@ -31,7 +26,8 @@ TEST(PulseConcentration, WorkedValues) {
       {2, 20, 0.15769578043211757},
   };
   for (const Case& k : cases) {
-    c.retardation = k.retardation;
+    // M = 1 g/cm2, L = 10 cm, v = 1 cm/d, Deff = 1 cm2/d, mobile water 0.4.
+    const SoilColumn c = column(k.retardation, 10, 1, 1, 0.4);
     EXPECT_NEAR(pulse_concentration(c, 1, k.t), k.expected, 1e-15) << "R " << k.retardation << " t " << k.t;
   }
 }

@@ -14,18 +14,10 @@
 namespace quillo {
 namespace {
 
+using testing::column;
 using testing::count_lines_starting;
 using testing::run_calculator;
 using testing::soil;
-
-SoilColumn column(double retardation, double length, double velocity, double deff) {
-  SoilColumn c;
-  c.retardation = retardation;
-  c.length = length;
-  c.velocity = velocity;
-  c.deff = deff;
-  return c;
-}
 
 TEST(SoilColumnData, MobileWaterCarriesTheFlowAndSetsTheDispersion) {
   SoilColumn c;
