@@ -1,13 +1,12 @@
 #include "solute/calculator_header.hpp"
 
 #include "console/session.hpp"
+#include "unsaturated/report_rules.hpp"
 
 namespace quillo {
 
 void calculator_header(Session& s, const Format& title, TitleFirst first) {
-  static const Format separator("(' ================================================')");
-  static const Format stars("(60(1H*))");
-  s.io.report(separator);
+  s.io.report(separator_rule());
   if (first == TitleFirst::report) {
     s.io.report(title);
     s.io.show(title);
@@ -15,7 +14,7 @@ void calculator_header(Session& s, const Format& title, TitleFirst first) {
     s.io.show(title);
     s.io.report(title);
   }
-  s.io.report(stars);
+  s.io.report(asterisk_rule());
 }
 
 }  // namespace quillo

@@ -9,6 +9,7 @@
 #include "groundwater/girinski.hpp"
 #include "soil/constants.hpp"
 #include "solute/calculator_header.hpp"
+#include "unsaturated/report_rules.hpp"
 
 namespace quillo {
 
@@ -114,7 +115,6 @@ void point_queries(Session& s, const Plume& p, double t) {
 
 void solute_plume(Session& s) {
   static const Format piston("(2X,'Piston flow distance, m: ',E13.5)");
-  static const Format separator("(' ================================================')");
   s.global.task = 17;
   header(s);
   Aquifer a;
@@ -159,7 +159,7 @@ void solute_plume(Session& s) {
   s.io.report(piston, {xp});
   s.io.say({"  For results please see output file "});
   report_table(s, a, p, t);
-  s.io.show(separator);
+  s.io.show(separator_rule());
   point_queries(s, p, t);
 }
 

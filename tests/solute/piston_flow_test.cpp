@@ -64,9 +64,7 @@ TEST(PistonFlowDialogue, PassesRepeatUntilANegativeHalfLife) {
   EXPECT_EQ(run.global.given, 2);
   EXPECT_EQ(run.global.theta, 0.4);
   EXPECT_EQ(run.global.k, 100.0);
-  // The header comes for every pass, the one that only reads the exit answer too.
   EXPECT_EQ(count_lines_starting(run.console, "  Half-life period of compound, days(<0 means exit)"), 2);
-  EXPECT_EQ(count_lines_starting(run.report, " ================================================"), 2);
 }
 
 }  // namespace

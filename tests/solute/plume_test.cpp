@@ -108,7 +108,7 @@ TEST(PlumeDialogue, PointLoopEndsOnlyOnANegativeTime) {
   const Case cases[] = {
       {"negative thickness", "-1\n", false, 0},
       {"no points", kWorked + "-1\n", true, 0},
-      {"time 0 is a point, not an exit", kWorked + "0\n0,0\n1000\n8.75,0\n-0.5\n", true, 2},
+      {"time 0 is a point, not an exit", kWorked + "0\n0\n0\n1000\n8.75\n0\n-0.5\n", true, 2},
   };
   for (const Case& c : cases) {
     // A read past the exit answer would meet the end of input and end the run.
