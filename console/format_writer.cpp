@@ -69,6 +69,7 @@ struct Loop {
 }  // namespace
 
 void Format::write_to(std::string& out, std::span<const FormatItem> items) const {
+  if (!program_) return;  // moved from
   const std::vector<Node>& nodes = program_->nodes;
   const char* texts = program_->texts.data();
   Record record(out);
