@@ -90,8 +90,8 @@ void fixed_field(Field& out, double value, int width, int decimals) {
   std::string_view digits(buf, static_cast<std::size_t>(result.ptr - buf));
   const std::size_t point = digits.find('.');
   std::string_view integer_part = digits.substr(0, point);
-  std::string_view fraction = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
-  if (integer_part == "0") integer_part = {};  // rounded magnitude below 1
+  std::string_view fraction = point == std::string_view::npos ? digits.substr(digits.size()) : digits.substr(point + 1);
+  if (integer_part == "0") integer_part.remove_suffix(1);  // rounded magnitude below 1
   char body[kCapacity];
   int n = 0;
   const int bare = static_cast<int>(integer_part.size() + 1 + fraction.size()) + (minus ? 1 : 0);
