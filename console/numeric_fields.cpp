@@ -97,11 +97,10 @@ void fixed_field(Field& out, double value, int width, int decimals) {
   const int bare = static_cast<int>(integer_part.size() + 1 + fraction.size()) + (minus ? 1 : 0);
   // Without decimals the zero is the only digit, so it is never left out.
   if (integer_part.empty() && (width == 0 || bare < width || decimals == 0)) body[n++] = '0';
-  // An empty part may have no storage at all; memcpy must not see its null pointer.
-  if (!integer_part.empty()) std::memcpy(body + n, integer_part.data(), integer_part.size());
+  std::memcpy(body + n, integer_part.data(), integer_part.size());
   n += static_cast<int>(integer_part.size());
   body[n++] = '.';
-  if (!fraction.empty()) std::memcpy(body + n, fraction.data(), fraction.size());
+  std::memcpy(body + n, fraction.data(), fraction.size());
   n += static_cast<int>(fraction.size());
   right_justify(out, minus, std::string_view(body, static_cast<std::size_t>(n)), width);
 }
