@@ -1,5 +1,6 @@
 #include "soil/quadrature.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -39,6 +40,15 @@ void mfp(Session& s, double h1, double h2, double& result) {
   double sum = 0;
   g.h = lo;
   g.given = 2;
+  // Under a positive pressure head the soil is saturated (K = Ks) and the grid
+  // takes ten intervals per centimetre. Beyond ten kilometres of water that
+  // stretch is taken in one piece, so that any typed head ends in time.
+  constexpr double far_pressure = 1e6;  // cm
+  if (lo < -far_pressure) {
+    const double end = std::min(-far_pressure, hi);
+    sum = conds * (end - lo);
+    g.h = end;
+  }
   double half = 0;
   do {
     // Intervals of 0.1 cm up to 30 cm suction, growing with suction beyond.

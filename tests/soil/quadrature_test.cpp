@@ -270,6 +270,26 @@ TEST(MatrixFluxPotential, EndsForAnyHeads) {
   }
 }
 
+TEST(MatrixFluxPotential, LongSaturatedStretchesAddKsPerCentimetre) {
+  struct Case {
+    double lo, hi;
+    double expected;  // Ks times the length, give or take the last interval
+  };
+  const std::vector<Case> cases = {
+      {-1e5, 0, 20 * 1e5},          // a million intervals, stepped through
+      {-2e6, 0, 20 * 2e6},          // taken in one piece beyond ten kilometres
+      {-1e12, -1e7, 20 * (1e12 - 1e7)},
+      {-1e15, 5, 20 * 1e15},
+  };
+  for (const Case& c : cases) {
+    ScriptedSession run;
+    set_loam(run.s());
+    double phi = 0;
+    mfp(run.s(), c.lo, c.hi, phi);
+    EXPECT_NEAR(phi, c.expected, 1e-8 * c.expected) << c.lo << " .. " << c.hi;
+  }
+}
+
 TEST(MatrixFluxPotential, UndefinedConductivityAddsNothing) {
   ScriptedSession run;  // all-zero parameters: kr is not a number
   double phi = -1;
