@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -167,6 +168,20 @@ TEST_F(GfortranOracle, ListDirectedLinesAsGfortranWritesThem) {
   lines.push_back({std::int32_t(1), "a", 2.5, "b", "c", std::int32_t(-7), -kInf, kNaN, std::int32_t(3)});
   lines.push_back({1.0, 2.0, std::int32_t(4), std::int32_t(5), " it's ", -0.0});
   lines.push_back({" x", " y", 1e300, "", "z"});
+  // Random sequences of the three kinds, for the blanks between neighbours.
+  std::mt19937 random(11);
+  static const char* const texts[] = {" a ", "", "   ", "b", " it's", "(1,0) "};
+  for (int n = 0; n < 150; ++n) {
+    std::vector<ListItem> line;
+    for (int i = 0, length = static_cast<int>(random() % 6) + 1; i < length; ++i) {
+      switch (random() % 3) {
+        case 0: line.emplace_back(texts[random() % std::size(texts)]); break;
+        case 1: line.emplace_back(kIntegers[random() % kIntegers.size()]); break;
+        default: line.emplace_back(kReals[random() % kReals.size()]); break;
+      }
+    }
+    lines.push_back(line);
+  }
 
   std::string source = "program list_lines\n  implicit none\n";
   for (const auto& line : lines) {
