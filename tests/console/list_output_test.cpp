@@ -30,8 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{" Lowest elevation of layer #", std::int32_t(2), "(give cm above water table):"},
              "  Lowest elevation of layer #           2 (give cm above water table):"},
         Case{{" phi=   ", 12.5, " cm*cm/d"}, "  phi=      12.500000000000000       cm*cm/d"},
-        // The line for 0.1 as the 20-column rule gives it (one blank fewer
-        // than a hand-typed example once showed).
+        // 0.10000000000000001 takes 19 of its 20 columns: with the blank that
+        // begins the line, two blanks stand in front.
         Case{{0.1}, "  0.10000000000000001     "},
         Case{{0.05}, "   5.0000000000000003E-002"},
         Case{{0.0}, "   0.0000000000000000     "},
