@@ -1,8 +1,7 @@
 #include "solute/plume.hpp"
 
-#include <array>
 #include <cmath>
-#include <cstdint>
+#include <vector>
 
 #include "console/calculators.hpp"
 #include "console/session.hpp"
@@ -77,17 +76,15 @@ void report_table(Session& s, const Aquifer& a, const Plume& p, double t) {
       "1X,'Distance      Lateral distance (m) from injection well',      "
       "' perpendicular to groundwater flow direction',/, 6X,8F12.1)");
   static const Format row("(F6.2,8(1X,E11.4))");
-  std::array<FormatItem, 12 + kLateral> items = {
-      a.d,        a.h0,          a.distance, a.hr,        a.specific_flow, p.porosity, p.velocity,
-      p.mass,     p.alpha_l,     p.retardation, p.decay,  t,
-      0.0,        0.0,           0.0,        0.0,         0.0,             0.0,        0.0, 0.0};
-  for (int k = 1; k <= kLateral; ++k) items[11 + k] = lateral_distance(k);
+  std::vector<FormatItem> items = {a.d,        a.h0,   a.distance, a.hr,          a.specific_flow, p.porosity,
+                                   p.velocity, p.mass, p.alpha_l,  p.retardation, p.decay,         t};
+  for (int k = 1; k <= kLateral; ++k) items.push_back(lateral_distance(k));
   s.io.report(block, items);
   const double xp = piston_distance(p, t);
   for (int j = 1; j <= kRows; ++j) {
     const double x = plume_row_distance(j, xp);
-    std::array<FormatItem, 1 + kLateral> values = {x, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-    for (int k = 1; k <= kLateral; ++k) values[k] = plume_concentration(p, x, lateral_distance(k), t);
+    std::vector<FormatItem> values = {x};
+    for (int k = 1; k <= kLateral; ++k) values.push_back(plume_concentration(p, x, lateral_distance(k), t));
     s.io.report(row, values);
   }
 }
