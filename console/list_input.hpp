@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace quillo {
@@ -30,15 +31,28 @@ class ListReader {
  public:
   explicit ListReader(std::istream& in);
 
-  // Reads one value into each target, in order.
+  // Reads one value into each target, in order. Every read starts on a new
+  // line and discards the rest of the line of its last value. Items before a
+  // failing value keep what was read.
   ReadOutcome read(std::span<const ReadTarget> targets);
 
   // Reads one line under "(Aw)": its first `width` characters, padded with
   // blanks to `width`; the rest of the line is discarded. Empty at end of input.
+  // A carriage return ends the line here (CR LF counts as one line end); text
+  // after a lone carriage return is the next line.
   std::optional<std::string> read_text(int width);
 
  private:
+  bool next_line();
+  bool skip_blanks();
+  std::string_view take_token();
+  ReadOutcome finish(ReadStatus status, std::string reason);
+
   std::istream& in_;
+  std::string line_;
+  std::size_t pos_ = 0;
+  std::string carry_;     // text after a lone carriage return of a text read
+  bool has_carry_ = false;
 };
 
 }  // namespace quillo
