@@ -51,5 +51,20 @@ TEST(MenuTree, RechargeNoticeReturnsWithoutReading) {
   EXPECT_EQ(run.report, "\n     QUILLO\n ================================================\n");
 }
 
+TEST(MenuTree, MalformedAnswerOrEndOfInputAtAnyMenuEndsTheRun) {
+  const std::vector<std::string> ways_in = {"", "1\n", "2\n", "3\n", "4\n", "5\n"};
+  const std::vector<std::string> answers = {"2.0\n6\n", "x\n6\n", "1.\n6\n", "", "6.5\n"};
+  for (const std::string& way : ways_in) {
+    for (const std::string& answer : answers) {
+      const auto run = run_quillo("report.txt\n" + way + answer);
+      const std::string what = "after '" + way + "' the answer '" + answer + "'";
+      EXPECT_EQ(run.status, 2) << what;
+      EXPECT_EQ(run.diagnostics.rfind("quillo: ", 0), 0u) << what << ": " << run.diagnostics;
+      EXPECT_EQ(count(run.console, "  exit \n"), 0u) << what;
+      EXPECT_EQ(count(run.console, "enter soil number"), 0u) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillo
