@@ -6,6 +6,7 @@
 #include "console/calculators.hpp"
 #include "console/session.hpp"
 #include "groundwater/calculator_passes.hpp"
+#include "groundwater/recharge.hpp"
 #include "groundwater/girinski.hpp"
 #include "groundwater/strip_flow.hpp"
 
