@@ -6,8 +6,8 @@
 #include "console/calculators.hpp"
 #include "console/session.hpp"
 #include "groundwater/calculator_passes.hpp"
-#include "groundwater/recharge.hpp"
 #include "groundwater/girinski.hpp"
+#include "groundwater/recharge.hpp"
 #include "groundwater/strip_flow.hpp"
 
 namespace quillo {
