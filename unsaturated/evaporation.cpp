@@ -7,7 +7,8 @@
 #include "console/session.hpp"
 #include "soil/constants.hpp"
 #include "soil/vangen.hpp"
-#include "unsaturated/separator.hpp"
+#include "unsaturated/bimodal_refusal.hpp"
+#include "unsaturated/report_rules.hpp"
 
 namespace quillo {
 namespace {
@@ -31,7 +32,7 @@ Next drying_dialogue(Session& s) {
   static const Format row("(3X,3E13.5)");
   Global& g = s.global;
   g.task = 6;
-  report_separator(s);
+  s.io.report(separator_rule());
   s.io.show(title);
   s.io.report(title);
   if (refuse_bimodal_inverse(s)) return Next::leave;

@@ -3,7 +3,7 @@
 #include "console/calculators.hpp"
 #include "console/session.hpp"
 #include "soil/quadrature.hpp"
-#include "unsaturated/separator.hpp"
+#include "unsaturated/report_rules.hpp"
 
 namespace quillo {
 
@@ -12,7 +12,7 @@ void flux_potential(Session& s) {
   static const Format result("(2X,/,2X,' h_bottom, h_top, phi: ',3E13.4,' cm2/d')");
   s.global.task = 4;
   s.io.say({"  "});
-  report_separator(s);
+  s.io.report(separator_rule());
   s.io.report(title);
   s.io.show(title);
   for (;;) {

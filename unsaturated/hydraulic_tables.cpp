@@ -6,7 +6,8 @@
 #include "console/calculators.hpp"
 #include "console/session.hpp"
 #include "soil/vangen.hpp"
-#include "unsaturated/separator.hpp"
+#include "unsaturated/bimodal_refusal.hpp"
+#include "unsaturated/report_rules.hpp"
 
 namespace quillo {
 namespace {
@@ -74,7 +75,7 @@ void functions_of_theta(Session& s) {
   static const Format title("(//,' Soil hydraulic functions of theta ')");
   Global& g = s.global;
   g.task = 3;
-  report_separator(s);
+  s.io.report(separator_rule());
   s.io.show(title);
   s.io.report(title);
   if (refuse_bimodal_inverse(s)) return;

@@ -11,7 +11,7 @@
 #include "console/session.hpp"
 #include "soil/vangen.hpp"
 #include "unsaturated/bound.hpp"
-#include "unsaturated/separator.hpp"
+#include "unsaturated/report_rules.hpp"
 
 namespace quillo {
 
@@ -238,7 +238,7 @@ void steady_vertical_flow(Session& s) {
   Global& g = s.global;
   for (;;) {
     g.task = 5;
-    report_separator(s);
+    s.io.report(separator_rule());
     s.io.report(report_title);
     s.io.show(console_title);
     g.given = 2;
