@@ -163,11 +163,12 @@ bool ListReader::next_line() {
 
 // Moves to the next character that is not a blank, across line ends; false
 // at the end of input.
-bool ListReader::skip_blanks() {
+bool ListReader::skip_blanks(bool* crossed_line) {
   for (;;) {
     while (pos_ < line_.size() && is_blank(line_[pos_])) ++pos_;
     if (pos_ < line_.size()) return true;
     if (!next_line()) return false;
+    if (crossed_line != nullptr) *crossed_line = true;
   }
 }
 
@@ -186,11 +187,16 @@ ReadOutcome ListReader::finish(ReadStatus status, std::string reason) {
 
 ReadOutcome ListReader::read(std::span<const ReadTarget> targets) {
   if (!next_line()) return finish(ReadStatus::end_of_input, "end of input");
+  if (targets.empty()) return finish(ReadStatus::ok, {});  // a read of nothing passes over one line
 
-  std::size_t item = 0;
   // A comma right after a value (blanks and line ends around it) only
-  // separates; a comma after a separator marks a null value.
-  bool after_value = false;
+  // separates; a comma after a separator marks a null value. Blank lines
+  // before the first value count as a separator that a comma joins, like
+  // the line end after a value.
+  bool crossed_line = false;
+  if (!skip_blanks(&crossed_line)) return finish(ReadStatus::end_of_input, "end of input");
+  bool after_value = crossed_line;
+  std::size_t item = 0;
   while (item < targets.size()) {
     if (!skip_blanks()) return finish(ReadStatus::end_of_input, "end of input");
     if (line_[pos_] == ',' && after_value) {

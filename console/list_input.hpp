@@ -44,7 +44,7 @@ class ListReader {
 
  private:
   bool next_line();
-  bool skip_blanks();
+  bool skip_blanks(bool* crossed_line = nullptr);
   std::string_view take_token();
   ReadOutcome finish(ReadStatus status, std::string reason);
 

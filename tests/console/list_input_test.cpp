@@ -76,11 +76,16 @@ TEST(ListReader, SlashAndNullValues) {
       {"slash after comma", "1,/2\n", "ii", ok, {1, U}},
       {"slash first", "/\n", "ii", ok, {U, U}},
       {"slash on a later line", "1\n\n / 5\n", "ii", ok, {1, U}},
+      {"slash that begins a line before a value", "1\n/2\n", "ii", ok, {1, U}},
       {"two commas", "1,,\n", "ii", ok, {1, U}},
       {"leading comma", ",5\n", "ii", ok, {U, 5}},
       {"leading commas", ", ,5\n", "iii", ok, {U, U, 5}},
       {"comma after separator comma", "1 ,\n,5\n", "iii", ok, {1, U, 5}},
       {"lone comma line then value", " , \n7\n", "ii", ok, {U, 7}},
+      {"comma after blank lines separates", "\n,5\n", "ii", eof, {5, U}},
+      {"comma after a blank line of blanks", "  \n ,5\n", "i", ok, {5}},
+      {"second comma after blank lines", "\n\n,,5\n", "ii", ok, {U, 5}},
+      {"comma after blank lines that follow a comma", "1,\n\n,5\n", "iii", ok, {1, U, 5}},
       {"null reals", "2.5,,1e1\n", "rrr", ok, {2.5, U, 10}},
   };
   for (const auto& c : cases) check_read(c);
