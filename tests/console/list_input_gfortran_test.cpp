@@ -341,5 +341,56 @@ TEST(ListReaderVersusGfortran, GeneratedAnswers) {
   for (const int count : outcomes) EXPECT_GE(count, 400);
 }
 
+// Random real and integer literals in every allowed form, for the decimal
+// conversion itself: long mantissas, exponents near the ends of the double
+// range (subnormals, overflow), D and E letters, and integers near the
+// int32 limits.
+TEST(ListReaderVersusGfortran, GeneratedLiterals) {
+  if (!gfortran_available()) GTEST_SKIP() << "gfortran not found";
+  std::mt19937 random(7031);
+  const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const auto digits = [&](int count) {
+    std::string out;
+    for (int k = 0; k < count; ++k) out += static_cast<char>('0' + below(10));
+    return out;
+  };
+  const auto real_literal = [&] {
+    std::string text = below(3) == 0 ? "-" : below(4) == 0 ? "+" : "";
+    const int before = below(12);
+    const int after = below(20);
+    text += digits(before);
+    if (before == 0 || after > 0 || below(2) == 0) text += ".";
+    text += digits(before == 0 && after == 0 ? 1 : after);
+    if (below(4) != 0) {
+      text += "eEdD"[below(4)];
+      if (below(2) == 0) text += below(2) == 0 ? "-" : "+";
+      // Mostly moderate exponents, some near and beyond the double range.
+      text += std::to_string(below(3) == 0 ? 280 + below(70) : below(40));
+    }
+    return text;
+  };
+  const auto integer_literal = [&] {
+    const long long limit = 2147483647LL;
+    // Near the limits: from 2147483646 to 2147483649, either sign.
+    const long long value = below(2) == 0 ? limit - 1 + below(4) : below(1000000);
+    std::string text = below(2) == 0 ? "-" : "";
+    text.append(std::to_string(value));
+    return text;
+  };
+  std::vector<Script> scripts;
+  for (int k = 0; k < 3000; ++k) {
+    Script script;
+    for (const char* separator : {" ", ", ", "\n"}) script.input.append(real_literal()).append(separator);
+    for (const char* separator : {" ", "\n"}) script.input.append(integer_literal()).append(separator);
+    script.reads = {"rrr", "ii"};
+    scripts.push_back(script);
+  }
+  const std::array<int, 3> outcomes = compare_with_gfortran(scripts);
+  std::cout << "reads compared: " << outcomes[0] << " ok, " << outcomes[1] << " unreadable, " << outcomes[2]
+            << " at the end of input\n";
+  EXPECT_GE(outcomes[0], 4000);
+  EXPECT_GE(outcomes[1], 400);
+}
+
 }  // namespace
 }  // namespace quillo::testing
