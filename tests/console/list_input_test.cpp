@@ -107,7 +107,9 @@ TEST(ListReader, RepeatCounts) {
       {"missing count", "*5 1\n", "ii", bad, {U, U}},
       {"signed count", "+2*5\n", "ii", bad, {U, U}},
       {"negative count", "-2*5\n", "ii", bad, {U, U}},
-      {"count out of range", "99999999999*5 1\n", "ii", bad, {U, U}},
+      {"largest count", "2147483647*5\n", "ii", ok, {5, 5}},
+      {"count just out of range", "2147483648*5\n", "ii", bad, {U, U}},
+      {"count far out of range", "99999999999*5 1\n", "ii", bad, {U, U}},
       {"double star", "2**5 1\n", "ii", bad, {U, U}},
       {"count of letters", "x*5\n", "i", bad, {U}},
   };
