@@ -235,14 +235,18 @@ std::optional<std::string> ListReader::read_text(int width) {
   if (!next_line()) return std::nullopt;
   std::string text = std::move(line_);
   finish(ReadStatus::ok, {});
-  if (const std::size_t cr = text.find('\r'); cr != std::string::npos) {
+  const std::size_t field = static_cast<std::size_t>(width > 0 ? width : 0);
+  // A carriage return within the field ends the line (with the line feed
+  // after it, if any); text after a lone one is the next line. One beyond
+  // the field goes with the rest of the line.
+  if (const std::size_t cr = text.find('\r'); cr < field) {
     if (cr + 1 < text.size()) {
       carry_ = text.substr(cr + 1);
       has_carry_ = true;
     }
     text.resize(cr);
   }
-  text.resize(static_cast<std::size_t>(width > 0 ? width : 0), ' ');
+  text.resize(field, ' ');
   return text;
 }
 

@@ -38,8 +38,8 @@ class ListReader {
 
   // Reads one line under "(Aw)": its first `width` characters, padded with
   // blanks to `width`; the rest of the line is discarded. Empty at end of input.
-  // A carriage return ends the line here (CR LF counts as one line end); text
-  // after a lone carriage return is the next line.
+  // A carriage return within the first `width` characters ends the line
+  // (CR LF counts as one line end); text after a lone one is the next line.
   std::optional<std::string> read_text(int width);
 
  private:

@@ -267,6 +267,8 @@ TEST(ListReaderVersusGfortran, HandPickedAnswers) {
       {"ab\rcd\n7\n", {"A", "A", "i"}},
       {"ab\r6 1\n7\n", {"A", "i", "i"}},
       {"last\r", {"A", "A"}},
+      {"abcdefghijklm\rzz\n5\n", {"A", "i"}},
+      {"abcdefghijkl\r\r\n5\n", {"A", "A"}},
   };
   compare_with_gfortran(scripts);
 }
@@ -339,6 +341,34 @@ TEST(ListReaderVersusGfortran, GeneratedAnswers) {
             << " at the end of input\n";
   // Every kind of outcome is well represented among the reads compared.
   for (const int count : outcomes) EXPECT_GE(count, 400);
+}
+
+// Start-up lines read as text, then answers: names of every length with
+// blanks, tabs and bytes beyond ASCII, ended by LF, CR LF, CR CR LF, a lone
+// CR with text after it, or the end of input.
+TEST(ListReaderVersusGfortran, GeneratedTextLines) {
+  if (!gfortran_available()) GTEST_SKIP() << "gfortran not found";
+  std::mt19937 random(1212);
+  const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const std::string name_chars = "abcxyz019._- \t\xc3\xa9";
+  const std::vector<std::string> line_ends = {"\n", "\r\n", "\r\r\n", "\r7 8\n", "\r\n\r\n", "\rname\r\n"};
+  const std::vector<std::string> answers = {"3\n", "3\r\n", " 4 , 5\r\n", "\r\n6\r\n", "x\n", "2.5\n", ""};
+  std::vector<Script> scripts;
+  for (int k = 0; k < 1500; ++k) {
+    Script script;
+    const int length = below(20);
+    for (int c = 0; c < length; ++c) script.input += name_chars[static_cast<std::size_t>(below(static_cast<int>(name_chars.size())))];
+    script.input += line_ends[static_cast<std::size_t>(below(static_cast<int>(line_ends.size())))];
+    for (int a = below(3); a > 0; --a) script.input += answers[static_cast<std::size_t>(below(static_cast<int>(answers.size())))];
+    if (below(6) == 0 && !script.input.empty() && script.input.back() == '\n') script.input.pop_back();
+    script.reads = {"A"};
+    for (int r = below(4); r > 0; --r) script.reads.push_back(below(3) == 0 ? "A" : below(2) == 0 ? "i" : "ii");
+    scripts.push_back(script);
+  }
+  const std::array<int, 3> outcomes = compare_with_gfortran(scripts);
+  std::cout << "reads compared: " << outcomes[0] << " ok, " << outcomes[1] << " unreadable, " << outcomes[2]
+            << " at the end of input\n";
+  for (const int count : outcomes) EXPECT_GE(count, 150);
 }
 
 // Random real and integer literals in every allowed form, for the decimal

@@ -329,6 +329,10 @@ TEST(ListReader, FileNameLineWithCarriageReturns) {
             {{"A", ok, {}, "ab          "}, {"A", ok, {}, "cd          "}, {"i", ok, {7}}});
   run_steps("list read after a lone CR", "ab\r6 1\n7\n", {{"A", ok, {}, "ab          "}, {"i", ok, {6}}, {"i", ok, {7}}});
   run_steps("CR at the end of input", "last\r", {{"A", ok, {}, "last        "}, {"A", ok, {}, "<none>"}});
+  run_steps("lone CR after column 12 goes with the rest", "abcdefghijklm\rzz\n5\n",
+            {{"A", ok, {}, "abcdefghijkl"}, {"i", ok, {5}}});
+  run_steps("CR CR LF after column 12 is one line end", "abcdefghijkl\r\r\n5\n",
+            {{"A", ok, {}, "abcdefghijkl"}, {"A", ok, {}, "5           "}});
 }
 
 }  // namespace
