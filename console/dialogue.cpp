@@ -18,6 +18,8 @@ void Dialogue::open_report(const std::string& name) {
   std::string trimmed = name;
   while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
   if (trimmed.empty()) fail("report: the file name is blank");
+  // The operating system would cut the name at a NUL byte and open another file.
+  if (trimmed.find('\0') != std::string::npos) fail("report: the file name holds a NUL byte");
   report_.open(trimmed, std::ios::out | std::ios::trunc);
   if (!report_) fail("report: cannot open '" + trimmed + "'");
 }
@@ -27,7 +29,10 @@ void Dialogue::say(std::initializer_list<ListItem> items) {
 }
 
 void Dialogue::say(std::span<const ListItem> items) {
-  console_ << list_line(items) << '\n';
+  buffer_.clear();
+  append_list_line(buffer_, items);
+  buffer_ += '\n';
+  console_ << buffer_;
 }
 
 void Dialogue::show(const Format& format, std::initializer_list<FormatItem> items) {
@@ -35,7 +40,9 @@ void Dialogue::show(const Format& format, std::initializer_list<FormatItem> item
 }
 
 void Dialogue::show(const Format& format, std::span<const FormatItem> items) {
-  console_ << format.write(items);
+  buffer_.clear();
+  format.write_to(buffer_, items);
+  console_ << buffer_;
 }
 
 void Dialogue::report(const Format& format, std::initializer_list<FormatItem> items) {
@@ -43,7 +50,9 @@ void Dialogue::report(const Format& format, std::initializer_list<FormatItem> it
 }
 
 void Dialogue::report(const Format& format, std::span<const FormatItem> items) {
-  report_ << format.write(items);
+  buffer_.clear();
+  format.write_to(buffer_, items);
+  report_ << buffer_;
   if (!report_) fail("report: write failed");
 }
 

@@ -78,6 +78,7 @@ class Dialogue {
   std::ostream& console_;
   std::ostream& diagnostics_;
   std::ofstream report_;
+  std::string buffer_;  // the characters of one write, reused from write to write
 };
 
 }  // namespace quillo

@@ -1,6 +1,7 @@
 #include "console/program.hpp"
 
 #include "console/menu.hpp"
+#include "console/report_rules.hpp"
 #include "console/session.hpp"
 
 namespace quillo {
@@ -8,11 +9,10 @@ namespace {
 
 void start_up(Session& s) {
   static const Format title("(/,5X,'QUILLO')");
-  static const Format separator("(' ================================================')");
   s.io.say({" Name of output file: "});
   s.io.open_report(s.io.read_file_name());
   s.io.report(title);
-  s.io.report(separator);
+  s.io.report(separator_rule());
   // A report that cannot take the banner ends the run before anything else is shown.
   s.io.flush();
   s.io.say({"         "});

@@ -15,7 +15,6 @@ struct Session {
   Par par{};
   Global global{};
   Layered layered{};     // steady vertical flow: the last three-layer profile
-  double drain_k = 0.0;  // steady drain spacing: conductivity carried between passes
 };
 
 }  // namespace quillo

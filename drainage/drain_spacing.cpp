@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/calculators.hpp"
+#include "console/report_rules.hpp"
 #include "console/session.hpp"
 #include "drainage/drain_factors.hpp"
 #include "soil/constants.hpp"
@@ -238,9 +239,8 @@ bool pass(Session& s, double& k) {
   s.global.task = 19;
   static const Format kTitle(
       "(/,2X,' Steady-state field drainage, ',                      'units here meter and day ')");
-  static const Format kSeparator("(' ================================================')");
   s.io.report(kTitle);
-  s.io.report(kSeparator);
+  s.io.report(separator_rule());
   s.io.show(kTitle);
 
   s.io.say({" exit from this menu point? (0,1)"});

@@ -2,6 +2,7 @@
 // water at a constant rate, with evapotranspiration taken from the root zone.
 // Gardner's exponent is fitted to the current soil's conductivity at 60 cm.
 #include "console/calculators.hpp"
+#include "console/report_rules.hpp"
 #include "console/session.hpp"
 #include "drainage/furrow_head.hpp"
 #include "groundwater/calculator_passes.hpp"
@@ -11,12 +12,11 @@ namespace quillo {
 namespace {
 
 void write_header(Session& s) {
-  static const Format kSeparator("(' ================================================')");
   static const Format kTitle(
       "(//, 1X,'Furrow irrigation: Pressure head at midpoint ',    'between furrows')");
   static const Format kBlankLine("('                                                 ')");
   s.global.task = 11;
-  s.io.report(kSeparator);
+  s.io.report(separator_rule());
   s.io.show(kTitle);
   s.io.report(kTitle);
   s.io.report(kBlankLine);

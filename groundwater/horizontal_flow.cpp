@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/calculators.hpp"
+#include "console/report_rules.hpp"
 #include "console/session.hpp"
 #include "groundwater/calculator_passes.hpp"
 #include "groundwater/girinski.hpp"
@@ -14,11 +15,10 @@ namespace quillo {
 namespace {
 
 void write_entry(Session& s) {
-  static const Format kSeparator("(' ================================================')");
   static const Format kTitle("(/,' Horizontal steady-state groundwater flow ')");
   static const Format kBlankLine("('                                                 ')");
   s.global.task = 12;
-  s.io.report(kSeparator);
+  s.io.report(separator_rule());
   s.io.show(kTitle);
   s.io.report(kTitle);
   s.io.report(kBlankLine);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/calculators.hpp"
+#include "console/report_rules.hpp"
 #include "console/session.hpp"
 #include "groundwater/calculator_passes.hpp"
 #include "groundwater/recharge.hpp"
@@ -13,14 +14,12 @@ namespace quillo {
 namespace {
 
 void write_entry(Session& s) {
-  static const Format kSeparator("(' ================================================')");
   static const Format kTitle("(2X,//,2X,'RADIAL SYMMETRIC STEADY-STATE GROUNDW. FLOW')");
-  static const Format kStars("(60(1H*))");
   s.global.task = 13;
-  s.io.report(kSeparator);
+  s.io.report(separator_rule());
   s.io.report(kTitle);
   s.io.show(kTitle);
-  s.io.report(kStars);
+  s.io.report(asterisk_rule());
 }
 
 PassEnd pass(Session& s) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/calculators.hpp"
+#include "console/report_rules.hpp"
 #include "console/session.hpp"
 #include "soil/soils.hpp"
 #include "soil/vangen.hpp"
@@ -13,11 +14,6 @@ namespace {
 
 // Suction below which every dialogue lets the soil count as saturated (cm).
 constexpr double saturated_suction = double(0.01f);
-
-const Format& separator() {
-  static const Format f("(' ================================================')");
-  return f;
-}
 
 // Parameters written to the report: unimodal, or Durner's two pore systems.
 void echo_parameters(Session& s) {
@@ -109,7 +105,7 @@ bool manual_pass(Session& s) {
   Par& p = s.par;
   s.global.task = 1;
   s.io.show(title);
-  s.io.report(separator());
+  s.io.report(separator_rule());
   read_flags(s);
   p.hcrit = saturated_suction;
   s.io.say({"  THETA-R, THETA-S(cm3/cm3)   "});

@@ -1,7 +1,7 @@
 #include "solute/calculator_header.hpp"
 
 #include "console/session.hpp"
-#include "unsaturated/report_rules.hpp"
+#include "console/report_rules.hpp"
 
 namespace quillo {
 

@@ -8,7 +8,7 @@
 #include "groundwater/girinski.hpp"
 #include "soil/constants.hpp"
 #include "solute/calculator_header.hpp"
-#include "unsaturated/report_rules.hpp"
+#include "console/report_rules.hpp"
 
 namespace quillo {
 

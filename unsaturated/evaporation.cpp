@@ -8,7 +8,7 @@
 #include "soil/constants.hpp"
 #include "soil/vangen.hpp"
 #include "unsaturated/bimodal_refusal.hpp"
-#include "unsaturated/report_rules.hpp"
+#include "console/report_rules.hpp"
 
 namespace quillo {
 namespace {

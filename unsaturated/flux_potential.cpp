@@ -3,7 +3,7 @@
 #include "console/calculators.hpp"
 #include "console/session.hpp"
 #include "soil/quadrature.hpp"
-#include "unsaturated/report_rules.hpp"
+#include "console/report_rules.hpp"
 
 namespace quillo {
 

@@ -9,7 +9,7 @@
 #include "soil/constants.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/vangen.hpp"
-#include "unsaturated/report_rules.hpp"
+#include "console/report_rules.hpp"
 
 namespace quillo {
 

@@ -11,7 +11,7 @@
 #include "console/session.hpp"
 #include "soil/vangen.hpp"
 #include "unsaturated/bound.hpp"
-#include "unsaturated/report_rules.hpp"
+#include "console/report_rules.hpp"
 
 namespace quillo {
 

@@ -7,7 +7,7 @@
 #include "console/session.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/vangen.hpp"
-#include "unsaturated/report_rules.hpp"
+#include "console/report_rules.hpp"
 
 namespace quillo {
 namespace {

@@ -22,13 +22,23 @@ bool gfortran_available() {
 
 namespace {
 
-fs::path work_dir() {
-  static const fs::path dir = [] {
+// The compiled programs live in one scratch directory, removed when the test program ends.
+struct ScratchDir {
+  ScratchDir() {
     std::string pattern = (fs::temp_directory_path() / "quillo-fortran-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return fs::path(pattern);
-  }();
-  return dir;
+    path = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
+fs::path work_dir() {
+  static const ScratchDir dir;
+  return dir.path;
 }
 
 std::string quote(const std::string& path) { return "'" + path + "'"; }
