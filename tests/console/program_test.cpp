@@ -90,6 +90,15 @@ TEST(ProgramStartUp, ReportThatCannotBeWrittenEndsTheRunBeforeTheBanner) {
   }
 }
 
+// A NUL byte would cut the name short and open another file than the one typed.
+TEST(ProgramStartUp, ReportNameWithNulByteIsRefused) {
+  const auto run = run_quillo(std::string("r.txt\0x\n6\n", 9), "r.txt");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.console, prompt);
+  EXPECT_EQ(run.diagnostics, "quillo: report: the file name holds a NUL byte\n");
+  EXPECT_FALSE(run.report_exists);
+}
+
 TEST(ProgramEnd, ExitStatusFollowsHowTheRunEnds) {
   struct Case {
     const char* answers;
