@@ -1,0 +1,45 @@
+// Coverage-guided fuzzing of the whole dialogue: the fuzzer's bytes are the
+// answers typed after the report name, the run happens in-process, and the
+// only acceptable endings are the two exit statuses of the program.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "console/program.hpp"
+
+namespace {
+
+// Console output is thrown away; only the status and the absence of faults count.
+class NullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+bool enter_scratch_directory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quillo-fuzz-XXXXXX").string();
+  return mkdtemp(pattern.data()) != nullptr && chdir(pattern.c_str()) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool ready = enter_scratch_directory();
+  if (!ready) std::abort();
+  std::string answers = "fuzz.rep\n";
+  answers.append(reinterpret_cast<const char*>(data), size);
+  std::istringstream in(answers);
+  NullBuffer sink;
+  std::ostream console(&sink);
+  std::ostream diagnostics(&sink);
+  const int status = quillo::run_program(in, console, diagnostics);
+  if (status != 0 && status != 2) std::abort();
+  return 0;
+}
