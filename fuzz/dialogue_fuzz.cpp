@@ -1,11 +1,10 @@
 // Coverage-guided fuzzing of the whole dialogue: the fuzzer's bytes are the
 // answers typed after the report name, the run happens in-process, and the
-// only acceptable endings are the two exit statuses of the program.
-#include <unistd.h>
-
+// only acceptable endings are the two exit statuses of the program. The report
+// goes to /dev/null: every write is still made and checked, but long tables
+// cannot fill the disk during a long campaign.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -23,17 +22,10 @@ class NullBuffer : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-bool enter_scratch_directory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillo-fuzz-XXXXXX").string();
-  return mkdtemp(pattern.data()) != nullptr && chdir(pattern.c_str()) == 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = enter_scratch_directory();
-  if (!ready) std::abort();
-  std::string answers = "fuzz.rep\n";
+  std::string answers = "/dev/null\n";
   answers.append(reinterpret_cast<const char*>(data), size);
   std::istringstream in(answers);
   NullBuffer sink;

@@ -65,6 +65,9 @@ TEST_P(CutAnswers, ReportIsPrefixOfWholeSession) {
       EXPECT_EQ(count_lines(cut.diagnostics), 1u) << name << " cut after " << k << ": " << cut.diagnostics;
       EXPECT_EQ(whole.report.compare(0, cut.report.size(), cut.report), 0)
           << name << " cut after " << k << " answers: report is not a prefix";
+      // Everything shown before the program waited is what the whole session showed.
+      EXPECT_EQ(whole.console.compare(0, cut.console.size(), cut.console), 0)
+          << name << " cut after " << k << " answers: console is not a prefix";
     } else {
       // The session ended by itself before the cut (exit or the evaluator's refusal).
       EXPECT_EQ(cut.status, whole.status) << name << " cut after " << k;
