@@ -30,6 +30,7 @@ namespace {
 
 constexpr std::int32_t kDrainTask = 7;
 constexpr std::int32_t kMaxIterations = 31;
+constexpr double kMaxDepth = 1000000;  // cm
 
 void write_entry(Session& s) {
   static const Format kTitle(
@@ -141,6 +142,12 @@ DepthLoopEnd depth_loop(Session& s) {
     s.io.say({"  Groundwater depth (cm) (lessequal zero means exit) "});
     s.io.read("groundwater depth", depth);
     if (depth <= 0) return DepthLoopEnd::exit;
+    // The storage integral takes two intervals per centimetre: beyond ten
+    // kilometres it would run for minutes before the next line appears.
+    if (depth > kMaxDepth) {
+      s.io.say({" Groundwater depth above 1000000 cm not computed "});
+      continue;
+    }
     s.io.report(kDepth, {depth});
 
     const Profile profile{depth, equilibrium_storage(s, depth)};
