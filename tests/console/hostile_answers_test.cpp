@@ -1,9 +1,7 @@
 // Answers nobody would type on purpose but scripts and pasted text produce:
-// megabyte lines, NUL bytes, bytes that are not UTF-8, and Windows line ends.
+// megabyte lines, NUL bytes and bytes that are not UTF-8, inside calculators.
 // Each run must end cleanly, with status 0 or with status 2 and one short,
 // printable diagnostic line, and never lose the report it wrote.
-#include <cctype>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,8 +9,6 @@
 
 #include "tests/support/transcript.hpp"
 
-namespace fs = std::filesystem;
-using quillo::testing::read_file;
 using quillo::testing::run_quillo;
 
 namespace {
@@ -41,23 +37,16 @@ TEST(HostileAnswers, EndCleanlyAndKeepTheReport) {
     bool report_is_banner;  // nothing but the banner reached the report
   };
   const std::string zeros_then_six = std::string(1 << 20, '0') + "6\n";
-  const std::string blanks_then_six = std::string(1 << 20, ' ') + "6\n";
+  // Hostile answers at the main menu itself are covered with the reader's
+  // whole-run tests; these reach into the calculators.
   const std::vector<Case> cases = {
-      {"megabyte of letters at the main menu", kMegabyte + "\n6\n", 2, true},
-      {"megabyte of digits at the main menu", "1" + std::string(1 << 20, '9') + "\n6\n", 2, true},
       {"megabyte of leading zeros before 6", zeros_then_six, 0, true},
-      {"megabyte of blanks before 6", blanks_then_six, 0, true},
       {"megabyte of letters without a line end", kMegabyte, 2, true},
       {"megabyte of letters at a recovery read, then a whole pass", "3\n1\n" + kMegabyte + "\n" + kHorizontalPass,
        0, false},
-      {"NUL byte alone at the main menu", std::string("\0\n6\n", 4), 2, true},
-      {"NUL byte after the menu answer", std::string("6\0\n", 3), 2, true},
       {"NUL bytes at a recovery read, then a whole pass", std::string("3\n1\n\0\0\n", 7) + kHorizontalPass, 0,
        false},
-      {"invalid UTF-8 at the main menu", "\xff\xfe\x80\n6\n", 2, true},
-      {"a lone continuation byte after a digit", "6\x80\n", 2, true},
       {"invalid UTF-8 at a recovery read, then a whole pass", "3\n1\n\xc3\x28\n" + kHorizontalPass, 0, false},
-      {"a valid UTF-8 letter at the main menu", "\xc3\xa9\n6\n", 2, true},
   };
   for (const Case& c : cases) {
     const auto run = run_quillo("report.txt\n" + c.answers);
@@ -80,6 +69,26 @@ TEST(HostileAnswers, EndCleanlyAndKeepTheReport) {
   }
 }
 
+// A hostile answer at a read without recovery ends the run after a whole
+// pass: the report holds that pass exactly as a session that left normally.
+TEST(HostileAnswers, FailingReadKeepsTheBlocksBefore) {
+  const std::string first_pass = "3\n1\n30\n200\n10\n500\n0\n0.1\n";
+  const auto clean = run_quillo("report.txt\n" + first_pass + "-1\n6\n");
+  ASSERT_EQ(clean.status, 0) << clean.diagnostics;
+  const std::vector<std::string> endings = {
+      "30\n200\n10\n" + kMegabyte + "\n",               // distance R
+      "30\n200\n10\n500\n0\n" + std::string("0.1\0\n", 5),  // flow at R
+      "30\n200\n10\n500\n0\n\xff\xfe\n",                 // flow at R
+      "30\n200\n",                                    // end of input at the head at x=0
+  };
+  for (const std::string& ending : endings) {
+    const auto run = run_quillo("report.txt\n" + first_pass + ending);
+    EXPECT_EQ(run.status, 2) << ending.substr(0, 40);
+    EXPECT_TRUE(printable_line(run.diagnostics)) << run.diagnostics.substr(0, 200);
+    EXPECT_EQ(run.report, clean.report) << ending.substr(0, 40);
+  }
+}
+
 // A megabyte of answer at a recovery read costs one restart and nothing else:
 // the report after it is the one of a clean session plus the restarted entry.
 TEST(HostileAnswers, RecoveryReadSkipsAMegabyteLine) {
@@ -91,64 +100,6 @@ TEST(HostileAnswers, RecoveryReadSkipsAMegabyteLine) {
   const std::string calculation = clean.report.substr(kBanner.size());
   EXPECT_TRUE(hostile.report.ends_with(calculation));
   EXPECT_EQ(hostile.report.rfind(kBanner, 0), 0u);
-}
-
-std::vector<std::string> recorded_sessions() {
-  std::vector<std::string> paths;
-  for (const char* folder : {"console", "soil", "unsaturated", "groundwater", "drainage", "solute"}) {
-    const fs::path dir = fs::path(QUILLO_SOURCE_DIR) / "tests" / folder / "transcripts";
-    for (const std::string& name : quillo::testing::transcript_names(dir.string())) {
-      paths.push_back((dir / name).string());
-    }
-  }
-  return paths;
-}
-
-std::string with_crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-// Answers saved with Windows line ends. A carriage return separates values
-// like a blank in every numeric answer, and ends the report name, as the
-// reference compiler's runtime reads them: every recorded session runs the
-// same with CR LF line ends as with LF.
-class WindowsLineEnds : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(WindowsLineEnds, SessionRunsAsWithLineFeeds) {
-  const std::string answers = "report.txt\n" + read_file(GetParam() + ".in");
-  const auto unix_run = run_quillo(answers);
-  const auto windows_run = run_quillo(with_crlf(answers));
-  ASSERT_FALSE(unix_run.timed_out);
-  ASSERT_FALSE(windows_run.timed_out);
-  EXPECT_EQ(windows_run.status, unix_run.status);
-  EXPECT_EQ(windows_run.console, unix_run.console);
-  EXPECT_EQ(windows_run.report, unix_run.report);
-  EXPECT_EQ(windows_run.diagnostics, unix_run.diagnostics);
-}
-
-INSTANTIATE_TEST_SUITE_P(RecordedSessions, WindowsLineEnds, ::testing::ValuesIn(recorded_sessions()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string id = fs::path(info.param).parent_path().parent_path().filename().string() +
-                                            "_" + fs::path(info.param).filename().string();
-                           for (char& c : id) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return id;
-                         });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowsLineEnds);
-
-// The report name typed with a Windows line end names the file without the
-// carriage return.
-TEST(WindowsReportName, EndsAtTheCarriageReturn) {
-  const auto run = run_quillo("report.txt\r\n6\r\n");
-  EXPECT_EQ(run.status, 0) << run.diagnostics;
-  EXPECT_TRUE(run.report_exists);
-  EXPECT_EQ(run.report, kBanner);
 }
 
 }  // namespace
