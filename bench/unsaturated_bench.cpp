@@ -13,7 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "console/calculators.hpp"
+#include "unsaturated/calculators.hpp"
 #include "console/dialogue.hpp"
 #include "console/session.hpp"
 

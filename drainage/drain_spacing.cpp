@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/calculators.hpp"
+#include "drainage/calculators.hpp"
 #include "console/report_rules.hpp"
 #include "console/session.hpp"
 #include "drainage/drain_factors.hpp"

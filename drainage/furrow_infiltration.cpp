@@ -1,7 +1,7 @@
 // Furrow irrigation: steady pressure head midway between furrows that release
 // water at a constant rate, with evapotranspiration taken from the root zone.
 // Gardner's exponent is fitted to the current soil's conductivity at 60 cm.
-#include "console/calculators.hpp"
+#include "drainage/calculators.hpp"
 #include "console/report_rules.hpp"
 #include "console/session.hpp"
 #include "drainage/furrow_head.hpp"

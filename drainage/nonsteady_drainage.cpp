@@ -5,7 +5,7 @@
 // Lengths in metres, times in days.
 #include <cmath>
 
-#include "console/calculators.hpp"
+#include "drainage/calculators.hpp"
 #include "console/session.hpp"
 #include "drainage/equivalent_depth.hpp"
 #include "soil/vangen.hpp"

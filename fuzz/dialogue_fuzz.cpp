@@ -11,7 +11,7 @@
 #include <streambuf>
 #include <string>
 
-#include "console/program.hpp"
+#include "program/program.hpp"
 
 namespace {
 

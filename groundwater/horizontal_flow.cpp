@@ -3,7 +3,7 @@
 // is the saturated conductivity of the current soil.
 #include <cstdint>
 
-#include "console/calculators.hpp"
+#include "groundwater/calculators.hpp"
 #include "console/report_rules.hpp"
 #include "console/session.hpp"
 #include "groundwater/calculator_passes.hpp"

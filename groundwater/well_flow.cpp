@@ -3,7 +3,7 @@
 // conductivity is the saturated conductivity of the current soil.
 #include <cmath>
 
-#include "console/calculators.hpp"
+#include "groundwater/calculators.hpp"
 #include "console/report_rules.hpp"
 #include "console/session.hpp"
 #include "groundwater/calculator_passes.hpp"

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/calculators.hpp"
 #include "console/report_rules.hpp"
 #include "console/session.hpp"
 #include "soil/soils.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "console/calculators.hpp"
+#include "solute/calculators.hpp"
 #include "console/session.hpp"
 #include "groundwater/girinski.hpp"
 #include "soil/constants.hpp"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "console/calculators.hpp"
+#include "solute/calculators.hpp"
 #include "console/session.hpp"
 #include "solute/calculator_header.hpp"
 #include "solute/erff.hpp"

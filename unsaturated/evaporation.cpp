@@ -3,7 +3,7 @@
 // water content (rate and cumulative evaporation of the diffusion solution).
 #include <cmath>
 
-#include "console/calculators.hpp"
+#include "unsaturated/calculators.hpp"
 #include "console/session.hpp"
 #include "soil/constants.hpp"
 #include "soil/vangen.hpp"

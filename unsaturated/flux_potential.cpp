@@ -1,6 +1,6 @@
 // Matrix flux potential: the Kirchhoff transform of the conductivity between
 // two typed pressure heads, any number of pairs per visit.
-#include "console/calculators.hpp"
+#include "unsaturated/calculators.hpp"
 #include "console/session.hpp"
 #include "soil/quadrature.hpp"
 #include "console/report_rules.hpp"

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/calculators.hpp"
+#include "unsaturated/calculators.hpp"
 #include "console/session.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/vangen.hpp"

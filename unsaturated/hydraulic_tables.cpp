@@ -3,7 +3,7 @@
 // content through the inverse of the retention curve.
 #include "unsaturated/hydraulic_tables.hpp"
 
-#include "console/calculators.hpp"
+#include "unsaturated/calculators.hpp"
 #include "console/session.hpp"
 #include "soil/vangen.hpp"
 #include "unsaturated/bimodal_refusal.hpp"

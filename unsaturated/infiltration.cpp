@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "console/calculators.hpp"
+#include "unsaturated/calculators.hpp"
 #include "console/session.hpp"
 #include "soil/constants.hpp"
 #include "soil/quadrature.hpp"

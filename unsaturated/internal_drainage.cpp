@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/calculators.hpp"
+#include "unsaturated/calculators.hpp"
 #include "console/session.hpp"
 #include "soil/constants.hpp"
 #include "soil/quadrature.hpp"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "console/calculators.hpp"
+#include "unsaturated/calculators.hpp"
 #include "console/session.hpp"
 #include "soil/vangen.hpp"
 #include "unsaturated/bound.hpp"

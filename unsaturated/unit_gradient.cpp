@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/calculators.hpp"
+#include "unsaturated/calculators.hpp"
 #include "console/session.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/vangen.hpp"

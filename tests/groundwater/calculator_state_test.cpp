@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/calculators.hpp"
+#include "drainage/calculators.hpp"
+#include "groundwater/calculators.hpp"
 #include "console/session.hpp"
 
 namespace quillo {

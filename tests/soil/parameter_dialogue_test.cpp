@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/calculators.hpp"
+#include "soil/parameter_dialogue.hpp"
 #include "console/session.hpp"
 #include "soil/soils.hpp"
 #include "tests/soil/scripted_session.hpp"

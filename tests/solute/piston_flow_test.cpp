@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/calculators.hpp"
+#include "solute/calculators.hpp"
 #include "tests/solute/calculator_run.hpp"
 
 namespace quillo {

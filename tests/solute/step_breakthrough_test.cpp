@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/calculators.hpp"
+#include "solute/calculators.hpp"
 #include "solute/erff.hpp"
 #include "tests/solute/calculator_run.hpp"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "console/calculators.hpp"
+#include "unsaturated/calculators.hpp"
 #include "tests/support/transcript.hpp"
 #include "tests/unsaturated/unit_gradient_soil.hpp"
 

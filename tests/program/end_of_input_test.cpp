@@ -18,7 +18,7 @@ namespace {
 
 std::vector<std::string> recorded_sessions() {
   std::vector<std::string> paths;
-  for (const char* folder : {"console", "soil", "unsaturated", "groundwater", "drainage", "solute"}) {
+  for (const char* folder : {"program", "soil", "unsaturated", "groundwater", "drainage", "solute"}) {
     const fs::path dir = fs::path(QUILLO_SOURCE_DIR) / "tests" / folder / "transcripts";
     for (const std::string& name : quillo::testing::transcript_names(dir.string())) {
       paths.push_back(std::string(folder) + "/" + name);

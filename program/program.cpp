@@ -1,6 +1,6 @@
-#include "console/program.hpp"
+#include "program/program.hpp"
 
-#include "console/menu.hpp"
+#include "program/menu.hpp"
 #include "console/report_rules.hpp"
 #include "console/session.hpp"
 

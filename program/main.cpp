@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "console/program.hpp"
+#include "program/program.hpp"
 
 int main() {
   std::ios::sync_with_stdio(false);

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace quillo {
+
+struct Session;
+
+// The main menu and its sub-menus, until the user answers EXIT. The
+// sub-menus are written from the registry of calculators.
+void main_menu(Session& s);
+
+}  // namespace quillo
