@@ -3,7 +3,6 @@
 // temporary file. The allocation counter shows that the passes allocate per
 // printed line, not per evaluation of the soil.
 #include <atomic>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,8 @@
 #include "unsaturated/calculators.hpp"
 #include "console/dialogue.hpp"
 #include "console/session.hpp"
+#include "soil/soil.hpp"
+#include "soil/soils.hpp"
 
 namespace {
 
@@ -38,21 +39,6 @@ __attribute__((weak)) void operator delete(void* p, std::size_t) noexcept { std:
 
 namespace {
 
-void texture_soil(quillo::Session& s) {
-  quillo::Par& p = s.par;
-  p.thr = 0;
-  p.ths = double(0.4138f);
-  p.alpha = double(0.08165f);
-  p.n = double(1.17695f);
-  p.expo = double(-3.919f);
-  p.conds = double(109.516f);
-  p.hcrit = double(0.01f);
-  p.m = 1 - 1 / p.n;
-  p.inv_m = 1 / p.m;
-  p.inv_n = 1 / p.n;
-  p.alpha_n = std::pow(p.alpha, p.n);
-}
-
 // Runs one calculator on the typed answers; returns the console length.
 std::size_t run_calculator(void (*calculator)(quillo::Session&), const std::string& answers,
                            const std::string& report) {
@@ -62,7 +48,7 @@ std::size_t run_calculator(void (*calculator)(quillo::Session&), const std::stri
   quillo::Dialogue io(in, console, diagnostics);
   io.open_report(report);
   quillo::Session s(io);
-  texture_soil(s);
+  quillo::take_texture_class(s.soil, quillo::soils[4]);  // Slu
   calculator(s);
   io.flush();
   return console.str().size();

@@ -236,7 +236,6 @@ void confined_aquifer(Session& s, const Drain& dr, double& k) {
 // One pass: title, common questions, geometry block, case menu and the case.
 // Returns false when the user leaves the calculator.
 bool pass(Session& s, double& k) {
-  s.global.task = 19;
   static const Format kTitle(
       "(/,2X,' Steady-state field drainage, ',                      'units here meter and day ')");
   s.io.report(kTitle);

@@ -6,7 +6,7 @@
 #include "console/session.hpp"
 #include "drainage/furrow_head.hpp"
 #include "groundwater/calculator_passes.hpp"
-#include "soil/vangen.hpp"
+#include "soil/hydraulic_functions.hpp"
 
 namespace quillo {
 namespace {
@@ -15,7 +15,6 @@ void write_header(Session& s) {
   static const Format kTitle(
       "(//, 1X,'Furrow irrigation: Pressure head at midpoint ',    'between furrows')");
   static const Format kBlankLine("('                                                 ')");
-  s.global.task = 11;
   s.io.report(separator_rule());
   s.io.show(kTitle);
   s.io.report(kTitle);
@@ -44,10 +43,8 @@ PassEnd calculation(Session& s) {
   if (q0 < 0) return PassEnd::leave;
   const double q = 10 * q0;  // litre/(d m) to cm3/(d cm)
 
-  s.global.given = 2;
-  s.global.h = 60;
-  vangen(s);
-  const double alpha = gardner_alpha(s.global.k, s.par.conds, s.global.h);
+  const HydraulicState at_60 = HydraulicFunctions(s.soil, s.last).at_suction(60);
+  const double alpha = gardner_alpha(at_60.k, s.soil.conds, at_60.h);
   if (alpha * spacing > 10) s.io.say({" method not valid for alpha*L>10"});
   const double mean_flux = q / spacing;
 
@@ -61,7 +58,7 @@ PassEnd calculation(Session& s) {
   s.io.say({" depth of main root water uptake, cm "});
   s.io.read("root uptake depth", zr);
 
-  const double a = q / (spacing * s.par.conds);
+  const double a = q / (spacing * s.soil.conds);
   const double g = furrow_factor(alpha, spacing, frac, zr);
   if (g <= 0) {
     s.io.say({" Irrigation does not meet evapotranspiration demand"});

@@ -8,7 +8,7 @@
 #include "drainage/calculators.hpp"
 #include "console/session.hpp"
 #include "drainage/equivalent_depth.hpp"
-#include "soil/vangen.hpp"
+#include "soil/hydraulic_functions.hpp"
 
 namespace quillo {
 namespace {
@@ -30,10 +30,8 @@ struct Drains {
 
 // Drainable pore space with the mean water table at midpoint height hs:
 // saturated minus actual water content at a suction equal to its depth.
-double drainable_pores(Session& s, const Drains& dr, double hs) {
-  s.global.x = 100 * (dr.zd - dr.f * hs);
-  vangen(s);
-  return s.par.ths - s.global.theta;
+double drainable_pores(const HydraulicFunctions& soil, const Drains& dr, double hs) {
+  return soil.soil().ths - soil.at_suction(100 * (dr.zd - dr.f * hs)).theta;
 }
 
 // Hooghoudt's steady discharge for midpoint height hs.
@@ -75,8 +73,7 @@ bool ask(Session& s, Drains& dr) {
 }  // namespace
 
 void nonsteady_drainage(Session& s) {
-  s.global.task = 0;  // vangen takes the suction from x
-  s.global.given = 2;
+  const HydraulicFunctions soil(s.soil, s.last);
   Drains dr;
   if (!ask(s, dr)) return;
   const double row_step = dr.h0 / 50;
@@ -105,9 +102,9 @@ void nonsteady_drainage(Session& s) {
   for (;;) {
     t = t + dt;
     const double q1 = discharge(dr, deq, hs);
-    const double mu1 = drainable_pores(s, dr, hs);
+    const double mu1 = drainable_pores(soil, dr, hs);
     const double hm = hs + (dt / 2) * (dr.qi - q1) / (mu1 * dr.f);
-    const double mu2 = drainable_pores(s, dr, hm);
+    const double mu2 = drainable_pores(soil, dr, hm);
     const double q2 = discharge(dr, deq, hm);
     w = w + q2 * dt;
     const double dh = (dr.qi - q2) * dt / (mu2 * dr.f);

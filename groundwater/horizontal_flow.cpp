@@ -17,7 +17,6 @@ namespace {
 void write_entry(Session& s) {
   static const Format kTitle("(/,' Horizontal steady-state groundwater flow ')");
   static const Format kBlankLine("('                                                 ')");
-  s.global.task = 12;
   s.io.report(separator_rule());
   s.io.show(kTitle);
   s.io.report(kTitle);
@@ -47,13 +46,12 @@ void write_profile(Session& s, double d, double phi0, double phir, double r, dou
   s.io.show(kHeader);
   s.io.report(kHeader);
   for (int j = 1; j <= 16; ++j) {
-    s.global.x = (j - 1) * r / 15;
-    const double x = s.global.x;
+    const double x = (j - 1) * r / 15;
     const double phi = strip_potential(phi0, phir, r, k, n, x);
     const double q = strip_flow(phi0, phir, r, k, n, x);
     const double h = strip_head(phi, d);
-    s.io.show(kRow, {s.global.x, h, q});
-    s.io.report(kRow, {s.global.x, h, q});
+    s.io.show(kRow, {x, h, q});
+    s.io.report(kRow, {x, h, q});
   }
 }
 
@@ -76,7 +74,7 @@ PassEnd pass(Session& s) {
   s.io.say({" Groundwater recharge mm/year: "});
   if (!s.io.try_read("groundwater recharge", recharge)) return PassEnd::restart;
   const double n = recharge_m_per_day(recharge);
-  const double k = s.par.conds / 100;
+  const double k = s.soil.conds / 100;
 
   double h0 = 0;
   s.io.say({" Hydraulic head at position x=0, meter "});

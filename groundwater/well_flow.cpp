@@ -15,7 +15,6 @@ namespace {
 
 void write_entry(Session& s) {
   static const Format kTitle("(2X,//,2X,'RADIAL SYMMETRIC STEADY-STATE GROUNDW. FLOW')");
-  s.global.task = 13;
   s.io.report(separator_rule());
   s.io.report(kTitle);
   s.io.show(kTitle);
@@ -37,7 +36,7 @@ PassEnd pass(Session& s) {
       "2X,'================================================',/           "
       "2X,'.')");
 
-  const double k = s.par.conds / 100;
+  const double k = s.soil.conds / 100;
 
   double d = 0;
   s.io.say({" Thickness of aquifer, m (negative means exit): "});

@@ -3,6 +3,7 @@
 #include "program/menu.hpp"
 #include "console/report_rules.hpp"
 #include "console/session.hpp"
+#include "unsaturated/inverse_evaluation.hpp"
 
 namespace quillo {
 namespace {
@@ -21,6 +22,17 @@ void start_up(Session& s) {
   s.io.say({"  -----------------------------------------------------"});
 }
 
+// The end of a run with status 0: every report line kept. A report that
+// cannot take its last records ends the run with status 2 instead.
+int end_normally(Dialogue& dialogue) {
+  try {
+    dialogue.close_report();
+  } catch (const RunEnd& failed) {
+    return failed.status;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int run_program(std::istream& in, std::ostream& console, std::ostream& diagnostics) {
@@ -29,19 +41,13 @@ int run_program(std::istream& in, std::ostream& console, std::ostream& diagnosti
   try {
     start_up(session);
     main_menu(session);
-    dialogue.close_report();
-    return 0;
   } catch (const RunEnd& end) {
-    if (end.status == 0) {
-      // The evaluator's refusal ends the run normally, but never with lost report lines.
-      try {
-        dialogue.close_report();
-      } catch (const RunEnd& failed) {
-        return failed.status;
-      }
-    }
     return end.status;
+  } catch (const BimodalInverseRefused&) {
+    // The bimodal curve has no inverse: the run ends normally after the notice.
+    dialogue.say({" No inverted bimodal function implemented "});
   }
+  return end_normally(dialogue);
 }
 
 }  // namespace quillo

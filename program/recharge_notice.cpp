@@ -5,7 +5,6 @@
 namespace quillo {
 
 void recharge_notice(Session& s) {
-  s.global.task = 18;
   s.io.say({"    "});
   s.io.say({" ***************************************************"});
   s.io.say({" The prediction of average long-term actual         "});

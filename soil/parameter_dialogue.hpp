@@ -5,14 +5,9 @@
 
 namespace quillo {
 
-struct Par;
 struct Session;
 
 void manual_parameters(Session& s);
 void texture_class_parameters(Session& s);
-
-// m, 1/m, 1/n and alpha^n from alpha and n; whoever changes alpha or n calls
-// this before the next evaluation.
-void derive_van_genuchten(Par& p);
 
 }  // namespace quillo

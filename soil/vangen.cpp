@@ -2,98 +2,86 @@
 
 #include <cmath>
 
-#include "console/session.hpp"
-
 namespace quillo {
-namespace {
 
-void refuse_inverse_bimodal(Session& s) {
-  s.io.say({" No inverted bimodal function implemented "});
-  throw RunEnd{0};
+HydraulicState saturated_state(const Soil& soil, double h) {
+  HydraulicState st;
+  st.h = h;
+  st.theta = soil.ths;
+  st.k = soil.conds;
+  st.se = 1;
+  st.cap = 0;
+  st.kr = 1;
+  st.diff = double(1e30f);
+  return st;
 }
 
-// Suction from water content: the inverse of the unimodal retention curve.
-void invert_retention(const Par& p, Global& g) {
-  double se = (g.theta - p.thr) / (p.ths - p.thr);
+double retention_suction(const Soil& soil, double theta) {
+  double se = (theta - soil.thr) / (soil.ths - soil.thr);
   if (!(se < 1)) se = 1;  // a NaN saturation counts as saturated
   if (!(se > 0)) se = 0;
-  g.h = std::pow(1 / std::pow(se, p.inv_m) - 1, p.inv_n) * (1 / p.alpha);
+  return std::pow(1 / std::pow(se, soil.inv_m) - 1, soil.inv_n) * (1 / soil.alpha);
 }
 
-void saturated(const Par& p, Global& g) {
-  g.theta = p.ths;
-  g.k = p.conds;
-  g.se = 1;
-  g.cap = 0;
-  g.kr = 1;
-  g.diff = double(1e30f);
+double near_saturation_conductivity(const Soil& soil, double h, double k) {
+  const double b = h < double(4.0f) ? 1 - double(0.18008f) * h : double(0.2778f) - double(0.00694f) * h;
+  return std::pow(soil.conds / k, b) * k;
 }
 
-// Conductivity near saturation blended geometrically towards Ks; fades out at 40 cm.
-void near_saturation(const Par& p, Global& g) {
-  const double h = g.h;
-  const double b = h < double(4.0f) ? 1 - double(0.18008f) * h
-                                    : double(0.2778f) - double(0.00694f) * h;
-  g.k = std::pow(p.conds / g.k, b) * g.k;
-  g.kr = g.k / p.conds;
+HydraulicState van_genuchten_mualem(const Soil& soil, double h) {
+  const double dtheta = soil.ths - soil.thr;
+  // e is a power of h, not of alpha h: alpha^n is held in the soil.
+  const double e = std::pow(h, soil.n);
+  const double base = soil.alpha_n * e + 1;
+  const double f = std::pow(base, soil.m);
+  const double gm = 1 - soil.alpha_n * e / (soil.alpha * h * f);
+  HydraulicState st;
+  st.h = h;
+  st.se = 1 / f;
+  st.cap = (soil.n - 1) * soil.alpha_n * dtheta * e / (base * f * h);
+  st.kr = gm * gm / std::pow(f, soil.expo);
+  st.k = soil.conds * st.kr;
+  if (soil.schaap == 2 && h < double(40.0f)) {
+    st.k = near_saturation_conductivity(soil, h, st.k);
+    st.kr = st.k / soil.conds;
+  }
+  return st;
 }
 
-void unimodal(const Par& p, Global& g, double dtheta) {
-  const double h = g.h;
-  const double e = std::pow(h, p.n);
-  const double base = p.alpha_n * e + 1;
-  const double f = std::pow(base, p.m);
-  const double gm = 1 - p.alpha_n * e / (p.alpha * h * f);
-  g.se = 1 / f;
-  g.cap = (p.n - 1) * p.alpha_n * dtheta * e / (base * f * h);
-  g.kr = gm * gm / std::pow(f, p.expo);
-  g.k = p.conds * g.kr;
-  if (g.schaap == 2 && h < double(40.0f)) near_saturation(p, g);
-}
-
-// Durner's two pore systems, Mualem's integral in closed form, plus film flow.
-void bimodal(const Par& p, Global& g, double dtheta) {
-  const double h = g.h;
+HydraulicState durner_bimodal(const Soil& soil, double h) {
+  const Soil& p = soil;
+  const double dtheta = p.ths - p.thr;
   const double a1 = std::pow(p.alpha1 * h, p.gn1);
   const double a2 = std::pow(p.alpha2 * h, p.gn2);
   const double b1 = 1 + a1;
   const double b2 = 1 + a2;
   const double s1 = std::pow(b1, -p.m1);
   const double s2 = std::pow(b2, -p.m2);
-  g.se = p.w1 * s1 + p.w2 * s2;
-  g.cap = (p.w1 * s1 * p.m1 * a1 * p.gn1 / (h * b1) + p.w2 * s2 * p.m2 * a2 * p.gn2 / (h * b2)) * dtheta;
+  HydraulicState st;
+  st.h = h;
+  st.se = p.w1 * s1 + p.w2 * s2;
+  st.cap = (p.w1 * s1 * p.m1 * a1 * p.gn1 / (h * b1) + p.w2 * s2 * p.m2 * a2 * p.gn2 / (h * b2)) * dtheta;
   const double d = p.w1 * p.alpha1 + p.w2 * p.alpha2;
   const double num = (1 - std::pow(p.alpha1 * h, p.gn1 - 1) * s1) * p.w1 * p.alpha1 +
                      (1 - std::pow(p.alpha2 * h, p.gn2 - 1) * s2) * p.w2 * p.alpha2;
   const double ratio = num / d;
-  g.kr = ratio * ratio * (1 - p.film) * std::pow(p.w1 * s1 + p.w2 * s2, p.expo) +
-         p.film * (p.w1 * std::pow(s1, p.pfilm) + p.w2 * std::pow(s2, p.pfilm));
-  g.k = p.conds * g.kr;
+  st.kr = ratio * ratio * (1 - p.film) * std::pow(p.w1 * s1 + p.w2 * s2, p.expo) +
+          p.film * (p.w1 * std::pow(s1, p.pfilm) + p.w2 * std::pow(s2, p.pfilm));
+  st.k = p.conds * st.kr;
+  return st;
 }
 
-}  // namespace
+HydraulicState vangen_from_suction(const Soil& soil, double h) {
+  if (soil.hcrit > h) return saturated_state(soil, h);
+  HydraulicState st = soil.bimodal == 0 ? van_genuchten_mualem(soil, h) : durner_bimodal(soil, h);
+  st.diff = st.k / st.cap;
+  st.theta = st.se * (soil.ths - soil.thr) + soil.thr;
+  return st;
+}
 
-void vangen(Session& s) {
-  const Par& p = s.par;
-  Global& g = s.global;
-  if (g.task == 6 || g.task == 7) g.theta = g.x;
-  if (g.task == 0) g.h = g.x;
-  if (g.bimodal == 1 && (g.given == 3 || g.task == 6)) refuse_inverse_bimodal(s);
-  if (g.given == 3) invert_retention(p, g);
-
-  if (p.hcrit > g.h) {
-    saturated(p, g);
-  } else {
-    const double dtheta = p.ths - p.thr;
-    if (g.bimodal == 0) {
-      unimodal(p, g, dtheta);
-    } else {
-      bimodal(p, g, dtheta);
-    }
-    g.diff = g.k / g.cap;
-    g.theta = g.se * dtheta + p.thr;
-  }
-  if (g.task == 0) g.fx = g.theta;
+std::optional<HydraulicState> vangen_from_water_content(const Soil& soil, double theta) {
+  if (soil.bimodal == 1) return std::nullopt;
+  return vangen_from_suction(soil, retention_suction(soil, theta));
 }
 
 }  // namespace quillo

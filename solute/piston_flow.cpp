@@ -4,7 +4,7 @@
 
 #include "solute/calculators.hpp"
 #include "console/session.hpp"
-#include "soil/vangen.hpp"
+#include "soil/hydraulic_functions.hpp"
 #include "solute/calculator_header.hpp"
 
 namespace quillo {
@@ -43,7 +43,6 @@ void piston_flow(Session& s) {
   static const Format arrival(
       "(5X,/,2X,'Arrival time (days) and relative concentration ', 'in depth chosen: ',/,2X,2E12.4)");
   for (;;) {
-    s.global.task = 14;
     pass_header(s);
     double half_life = 0;
     double rho = 0;
@@ -55,16 +54,14 @@ void piston_flow(Session& s) {
     if (half_life < 0) return;
     s.io.say({" bulk density, g/cm3:(if unknown, type 0) "});
     s.io.read("bulk density", rho);
-    rho = bulk_density(rho, s.par.ths);
+    rho = bulk_density(rho, s.soil.ths);
     s.io.say({" Linear adsorption coefficient, Kd, cm3 water/g soil "});
     s.io.read("adsorption coefficient", kd);
     s.io.say({" soil water pressure head, cm: "});
     s.io.read("pressure head", head);
-    s.global.h = -head;
-    s.global.given = 2;
-    vangen(s);
-    const double theta = s.global.theta;
-    const double q = -s.global.k;
+    const HydraulicState at_head = HydraulicFunctions(s.soil, s.last).at_suction(-head);
+    const double theta = at_head.theta;
+    const double q = -at_head.k;
     const double r = retardation(kd, rho, theta);
     s.io.say({" Depth beneath soil surface to be considered, cm"});
     s.io.read("depth", depth);

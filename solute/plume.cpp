@@ -112,14 +112,13 @@ void point_queries(Session& s, const Plume& p, double t) {
 
 void solute_plume(Session& s) {
   static const Format piston("(2X,'Piston flow distance, m: ',E13.5)");
-  s.global.task = 17;
   header(s);
   Aquifer a;
   Plume p;
   s.io.say({" Thickness of aquifer, m (negative means exit): "});
   s.io.read("thickness of aquifer", a.d);
   if (a.d < 0) return;
-  const double k = s.par.conds / 100;
+  const double k = s.soil.conds / 100;
   s.io.say({" No groundwater recharge considered "});
   s.io.say({" Hydraulic conductivity ", k, " m/d"});
   s.io.say({" Hydraulic head at position x=0, meter "});

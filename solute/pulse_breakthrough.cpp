@@ -47,7 +47,6 @@ void pulse_breakthrough(Session& s) {
   static const ColumnPrompts prompts{" liquid diffusion coefficient in water, cm2/d: ",
                                      " Water flow, given in cm3/day ", " immobile water content cm3/cm3 "};
   static const Format row("(E12.4,3X,E12.4)");
-  s.global.task = 16;
   header(s);
   SoilColumn c;
   if (!read_column(s, prompts, c)) return;

@@ -25,7 +25,7 @@ bool read_column(Session& s, const ColumnPrompts& prompts, SoilColumn& c) {
   s.io.read("water flow", c.flow);
   s.io.say({prompts.immobile});
   s.io.read("immobile water content", c.theta_im);
-  mobilise(c, s.par.ths);
+  mobilise(c, s.soil.ths);
   s.io.say({" Coefficient of retardation: "});
   s.io.read("coefficient of retardation", c.retardation);
   s.io.say({" Length of soil column, cm "});

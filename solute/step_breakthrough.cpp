@@ -83,7 +83,6 @@ void step_breakthrough(Session& s) {
   static const ColumnPrompts prompts{" Liquid diffusion coefficient in water, cm2/d: ",
                                      " Water flow, given in cm3/day (amount) ", " immobile water content"};
   for (;;) {
-    s.global.task = 15;
     pass_header(s);
     SoilColumn c;
     if (!read_column(s, prompts, c)) return;

@@ -2,13 +2,9 @@
 
 #include <cmath>
 
-#include "console/session.hpp"
-
 namespace quillo {
 
-void bound(Session& s, double z) {
-  const Layered& l = s.layered;
-  Par& p = s.par;
+void bound(Soil& p, const Layered& l, double z) {
   for (int i = 0; i < 3; ++i) {
     if (l.low_bound[i + 1] >= z) {
       p.thr = l.thr[i];

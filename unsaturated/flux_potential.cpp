@@ -1,16 +1,16 @@
 // Matrix flux potential: the Kirchhoff transform of the conductivity between
 // two typed pressure heads, any number of pairs per visit.
 #include "unsaturated/calculators.hpp"
+#include "console/report_rules.hpp"
 #include "console/session.hpp"
 #include "soil/quadrature.hpp"
-#include "console/report_rules.hpp"
 
 namespace quillo {
 
 void flux_potential(Session& s) {
   static const Format title("(2X,/,2X,'Matrix flux potential (Kirchhoff transform)')");
   static const Format result("(2X,/,2X,' h_bottom, h_top, phi: ',3E13.4,' cm2/d')");
-  s.global.task = 4;
+  const HydraulicFunctions soil(s.soil, s.last);
   s.io.say({"  "});
   s.io.report(separator_rule());
   s.io.report(title);
@@ -21,8 +21,7 @@ void flux_potential(Session& s) {
     double hp2 = 0;
     s.io.read("lower and upper reference pressure heads", hp1, hp2);
     if (hp1 < 0 && hp2 < 0) {
-      double phi = 0;
-      mfp(s, -hp1, -hp2, phi);
+      const double phi = mfp(soil, -hp1, -hp2);
       s.io.say({" phi=   ", phi, " cm*cm/d"});
       s.io.report(result, {hp1, hp2, phi});
     } else {

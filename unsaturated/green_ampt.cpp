@@ -1,54 +1,49 @@
 #include <cmath>
 #include <cstdint>
 
-#include "unsaturated/calculators.hpp"
+#include "console/report_rules.hpp"
 #include "console/session.hpp"
 #include "soil/quadrature.hpp"
-#include "soil/vangen.hpp"
-#include "console/report_rules.hpp"
+#include "unsaturated/calculators.hpp"
 
 namespace quillo {
 namespace {
 
-constexpr std::int32_t kGreenAmptTask = 10;
-
-void write_entry(Session& s) {
+void write_entry(Dialogue& io) {
   static const Format kTitle(
       "(/,' GREEN & AMPT infiltration into groundwater ',            "
       "'affected sandy and loamy soils')");
-  s.global.task = kGreenAmptTask;
-  s.io.say({"           "});
-  s.io.report(separator_rule());
-  s.io.show(kTitle);
-  s.io.report(kTitle);
-  s.io.report(asterisk_rule());
+  io.say({"           "});
+  io.report(separator_rule());
+  io.show(kTitle);
+  io.report(kTitle);
+  io.report(asterisk_rule());
 }
 
 // Sharp wetting front below a saturated surface without ponding depth:
 // front depth, time to reach it (minutes) and cumulative infiltration.
-void front_table(Session& s, double initial_head, double dtheta, double front_head) {
+void front_table(Dialogue& io, double conds, double initial_head, double dtheta, double front_head) {
   static const Format kHeading(
       "(/,2X,' hpinitial, deltatheta, hF:',/,2X,3F10.3,//,         "
       "2X,' Front depth     time          cumulative infiltration',/,    "
       "2X,'  cm             minutes           cm' )");
   static const Format kRow("(2X,F4.0, 11X,E12.4, 5X,E14.5)");
-  const double conds = s.par.conds;
-  s.io.show(kHeading, {initial_head, dtheta, front_head});
-  s.io.report(kHeading, {initial_head, dtheta, front_head});
+  io.show(kHeading, {initial_head, dtheta, front_head});
+  io.report(kHeading, {initial_head, dtheta, front_head});
   for (std::int32_t j = 1; j <= 60; ++j) {
     const double z = j;
     const double infiltration = z * dtheta;
     const double t = (z - front_head * std::log(z / front_head + 1)) * dtheta / conds;
-    s.io.show(kRow, {z, t * 1440, infiltration});
-    s.io.report(kRow, {z, t * 1440, infiltration});
+    io.show(kRow, {z, t * 1440, infiltration});
+    io.report(kRow, {z, t * 1440, infiltration});
   }
 }
 
 }  // namespace
 
 void green_ampt(Session& s) {
-  write_entry(s);
-  Global& g = s.global;
+  write_entry(s.io);
+  const HydraulicFunctions soil(s.soil, s.last);
   for (;;) {
     std::int32_t leave = 0;
     s.io.say({" Exit from this menu point? (no=0; yes=1) "});
@@ -59,21 +54,17 @@ void green_ampt(Session& s) {
     s.io.say({" Soil surface is assumed to be saturated "});
     s.io.say({" Antecedent pressure head in soil "});
     s.io.read("antecedent pressure head", initial_head);
-    g.given = 2;
-    g.h = -initial_head;
-    vangen(s);
     // Behind the front the soil reaches 95 % of saturation.
-    const double dtheta = s.par.ths * double(0.95f) - g.theta;
+    const double dtheta = s.soil.ths * double(0.95f) - soil.at_suction(-initial_head).theta;
 
-    double phi = 0;
-    mfp(s, -initial_head, double(0.1f), phi);
-    const double proposed = -phi / s.par.conds;
+    const double phi = mfp(soil, -initial_head, double(0.1f));
+    const double proposed = -phi / s.soil.conds;
     s.io.say({" hF after Neumann(19030)Kutilek-Nielsen 1994: ", proposed});
 
     double typed = 0;
     s.io.say({" Pressure head at wetting front hF: "});
     s.io.read("pressure head at wetting front", typed);
-    front_table(s, initial_head, dtheta, std::fabs(typed));
+    front_table(s.io, s.soil.conds, initial_head, dtheta, std::fabs(typed));
   }
 }
 

@@ -3,39 +3,38 @@
 // content through the inverse of the retention curve.
 #include "unsaturated/hydraulic_tables.hpp"
 
-#include "unsaturated/calculators.hpp"
-#include "console/session.hpp"
-#include "soil/vangen.hpp"
-#include "unsaturated/bimodal_refusal.hpp"
 #include "console/report_rules.hpp"
+#include "console/session.hpp"
+#include "soil/hydraulic_functions.hpp"
+#include "unsaturated/bimodal_refusal.hpp"
+#include "unsaturated/calculators.hpp"
+#include "unsaturated/inverse_evaluation.hpp"
 
 namespace quillo {
 namespace {
 
 // Eleven evenly spaced pressure heads from top to bottom (both typed as hp <= 0).
-void head_table(Session& s) {
+void head_table(Dialogue& io, const HydraulicFunctions& soil) {
   static const Format heading("(5X,/,8X,'h      theta       eff.sat.    dth/dh       ',    'cond')");
   static const Format row("(2X,5(E11.4,1X))");
-  Global& g = s.global;
-  s.io.say({"  top, bottom  "});
-  s.io.say({"  Both of them should be <0 ! "});
+  io.say({"  top, bottom  "});
+  io.say({"  Both of them should be <0 ! "});
   double top = 0;
   double bottom = 0;
-  s.io.read("top and bottom pressure heads", top, bottom);
-  s.io.show(heading);
-  s.io.report(heading);
+  io.read("top and bottom pressure heads", top, bottom);
+  io.show(heading);
+  io.report(heading);
   const double step = (top - bottom) / 10;
   for (std::int32_t j = 1; j <= 11; ++j) {
-    g.h = (j - 1) * step - top;
-    vangen(s);
-    s.io.show(row, {-g.h, g.theta, g.se, g.cap, g.k});
-    s.io.report(row, {-g.h, g.theta, g.se, g.cap, g.k});
+    const HydraulicState st = soil.at_suction((j - 1) * step - top);
+    io.show(row, {-st.h, st.theta, st.se, st.cap, st.k});
+    io.report(row, {-st.h, st.theta, st.se, st.cap, st.k});
   }
 }
 
 }  // namespace
 
-void press(Session& s) {
+void press(Dialogue& io, const HydraulicState& st) {
   static const Format block(
       "(//,'   PRESSURE HEAD',               T40, E14.6,/,                   "
       "'   WATER CONTENT',               T40, E14.6,/,                   "
@@ -44,52 +43,46 @@ void press(Session& s) {
       "'   REL. HYDRAULIC CONDUCTIVITY', T40, E14.6,/,                   "
       "'   HYDRAULIC CONDUCTIVITY K',    T40, E14.6,/,                   "
       "'   DIFFUSIVITY',                 T40, E14.6,/)");
-  const Global& g = s.global;
-  s.io.report(block, {-g.h, g.theta, g.se, g.cap, g.kr, g.k, g.diff});
-  s.io.show(block, {-g.h, g.theta, g.se, g.cap, g.kr, g.k, g.diff});
+  io.report(block, {-st.h, st.theta, st.se, st.cap, st.kr, st.k, st.diff});
+  io.show(block, {-st.h, st.theta, st.se, st.cap, st.kr, st.k, st.diff});
 }
 
 void functions_of_head(Session& s) {
   static const Format title("(//,' Soil hydraulic functions of pressure head hp ',/)");
-  Global& g = s.global;
-  g.task = 2;
-  g.given = 2;
+  const HydraulicFunctions soil(s.soil, s.last);
   s.io.show(title);
   for (;;) {
     s.io.say({" Pressure head(cm):for exit use hp>0,to get a list", " hp>100"});
     double hp = 0;
     s.io.read("pressure head", hp);
     if (hp > 100) {
-      head_table(s);
+      head_table(s.io, soil);
     } else if (hp > 0) {
       return;
     } else {
-      g.h = -hp;
-      vangen(s);
-      press(s);
+      press(s.io, soil.at_suction(-hp));
     }
   }
 }
 
 void functions_of_theta(Session& s) {
   static const Format title("(//,' Soil hydraulic functions of theta ')");
-  Global& g = s.global;
-  g.task = 3;
+  const HydraulicFunctions soil(s.soil, s.last);
   s.io.report(separator_rule());
   s.io.show(title);
   s.io.report(title);
-  if (refuse_bimodal_inverse(s)) return;
+  if (refuse_bimodal_inverse(s.io, s.soil)) return;
   for (;;) {
     s.io.say({" Input of theta (cm3/cm3):   "});
-    s.io.read("water content", g.theta);
-    g.given = 3;
+    // An answer without a value keeps the water content of the last evaluation.
+    s.io.read("water content", s.last.theta);
+    const double theta = s.last.theta;
     // Only the open interval has a finite suction on the retention curve.
-    if (g.theta <= s.par.thr || g.theta >= s.par.ths) {
+    if (theta <= s.soil.thr || theta >= s.soil.ths) {
       s.io.say({" rejected, must be between theta-r and theta-s  "});
       continue;
     }
-    vangen(s);
-    press(s);
+    press(s.io, state_at_water_content(soil, theta));
     s.io.say({"  Exit from this menu item ? (no=0,yes=1)   "});
     std::int32_t leave = 0;
     s.io.read("exit answer", leave);

@@ -1,13 +1,13 @@
-// The block of the current evaluation (pressure head, water content, effective
+// The block of one hydraulic state (pressure head, water content, effective
 // saturation, capacity, relative and absolute conductivity, diffusivity).
 #pragma once
 
+#include "console/dialogue.hpp"
+#include "soil/vangen.hpp"
+
 namespace quillo {
 
-struct Session;
-
-// Writes the evaluation left in global as one block, to the report and then
-// to the console.
-void press(Session& s);
+// press: writes the state as one block, to the report and then to the console.
+void press(Dialogue& io, const HydraulicState& state);
 
 }  // namespace quillo

@@ -2,18 +2,19 @@
 // Crank's weighted mean diffusivity).
 #pragma once
 
+#include "soil/hydraulic_functions.hpp"
+
 namespace quillo {
 
-struct Session;
+// crank1: the integrand of Crank's weighted mean diffusivity at water
+// content theta below the initial content theta_i (cm3/cm3):
+// D(theta) (theta_i - theta)^0.85 in cm2/d, zero where theta is not at least
+// 1e-6 below theta_i.
+double crank1(const HydraulicFunctions& soil, double theta_i, double theta);
 
-// Integrand of Crank's weighted mean diffusivity over water content x:
-// D(x) * (theta_i - x)^0.85, zero where x is not below theta_i.
-// Expects global.task = 7 so that the evaluator reads the water content from x.
-void crank1(Session& s);
-
-// Storage of a profile of the given depth (cm) in equilibrium with its water
-// table: theta(h) integrated over suction from 0 to the depth, with two
+// Storage (cm) of a profile of the given depth (cm) in equilibrium with its
+// water table: theta(h) integrated over suction from 0 to the depth, with two
 // intervals per whole centimetre and never fewer than two.
-double equilibrium_storage(Session& s, double depth);
+double equilibrium_storage(const HydraulicFunctions& soil, double depth);
 
 }  // namespace quillo

@@ -1,15 +1,16 @@
 // Steady vertical flow above a water table: Darcy's law dh/dz = 1 + q/K(h)
 // for suction h (cm) at elevation z (cm above the table), flux q (cm/d)
-// positive upward. The soil is the one in par, or with `layered` the profile
-// that bound() switches into par as z grows.
+// positive upward. The soil is the one given, or with a layered profile the
+// layer that bound() switches into it as z grows.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-namespace quillo {
+#include "soil/hydraulic_functions.hpp"
+#include "unsaturated/layered.hpp"
 
-struct Session;
+namespace quillo {
 
 // A profile that neither reaches its limit nor converges (a hydrostatic
 // column with an unreachable limit, a soil without conductivity) is finished
@@ -33,12 +34,18 @@ struct Profile {
 // Pressure head profile for flux q from the water table upward, by the
 // midpoint rule in z with a first step of first_dz. lim is the smallest
 // desirable pressure head for q >= 0 and the greatest elevation for q < 0.
-// Uses global.h and global.k; with layered soil par holds the layer of the
+// With `layers` (nullptr: homogeneous soil) the soil holds the layer of the
 // last elevation afterwards.
-Profile integrate_profile(Session& s, double q, double lim, double first_dz, bool layered);
+Profile integrate_profile(Soil& soil, LastEvaluation& last, const Layered* layers, double q, double lim,
+                          double first_dz);
+
+struct HeadHeight {
+  double z = 0;  // cm above the water table
+  double h = 0;  // the suction reached there, at least -hp_top
+};
 
 // Height above the water table at which the suction reaches -hp_top under the
 // upward flux q, by the midpoint rule in h.
-double height_of_head(Session& s, double q, double hp_top, bool layered);
+HeadHeight height_of_head(Soil& soil, LastEvaluation& last, const Layered* layers, double q, double hp_top);
 
 }  // namespace quillo

@@ -2,17 +2,43 @@
 // content at depth z and day t is the one whose dK/dtheta equals z/t.
 #pragma once
 
+#include <cstdint>
+
+#include "soil/hydraulic_functions.hpp"
+
 namespace quillo {
 
-struct Session;
+// dK/dSe (cm/d) of Mualem's conductivity K = Ks Se^tau f^2 with
+// f = 1 - (1 - Se^(1/m))^m, at effective saturation se:
+//   dK/dSe = Ks (tau Se^(tau-1) f^2 + 2 f Se^(tau+1/m-1) (1 - Se^(1/m))^(m-1)).
+double mualem_slope(const Soil& soil, double se);
 
-// Residual dK/dtheta(se) - target. Clamps se to [0, 1] in place and leaves
-// dK/dSe and dK/dtheta in global.dk_dse and global.dk_dtheta.
-void zero2(Session& s, double& target, double& se, double& residual);
+struct Zero2 {
+  double se = 0;         // the effective saturation used, clamped to [0, 1]
+  double residual = 0;   // dK/dtheta - target, cm/d
+  double dk_dse = 0;     // cm/d
+  double dk_dtheta = 0;  // cm/d
+  double h = 0;          // suction at se, cm
+};
 
-// Integrand over depth x: damped secant search for the effective saturation
-// with dK/dtheta = x/time, started from global.se_root. Leaves theta in fx
-// and the saturation found in se_root, where the next depth starts from.
-void newton(Session& s);
+// zero2: the residual dK/dtheta(se) - target of the front-speed equation,
+// with the saturation clamped to [0, 1] (NaN counts as saturated). Under the
+// near-saturation modification (suction below 40 cm) the slope is a
+// backward difference over half a percent of Se.
+Zero2 zero2(const HydraulicFunctions& soil, double target, double se);
+
+enum class NewtonEnd { converged, no_convergence, failed };
+
+struct NewtonRoot {
+  double theta = 0;  // water content at the saturation found, cm3/cm3
+  double se = 0;     // the saturation found: where the next depth starts from
+  NewtonEnd end = NewtonEnd::converged;
+};
+
+// newton: damped secant search, started from se_start, for the effective
+// saturation whose dK/dtheta equals depth/time (cm, days). After 500 steps
+// it ends with no_convergence; a step that leaves [0, 1] ends it with
+// failed. Either way the last estimate is returned.
+NewtonRoot newton(const HydraulicFunctions& soil, double depth, double time, double se_start);
 
 }  // namespace quillo

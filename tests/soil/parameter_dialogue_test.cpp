@@ -11,6 +11,7 @@
 #include "soil/parameter_dialogue.hpp"
 #include "console/session.hpp"
 #include "soil/soils.hpp"
+#include "soil/vangen.hpp"
 #include "tests/soil/scripted_session.hpp"
 
 namespace quillo {
@@ -51,7 +52,7 @@ TEST(ManualParameters, StoresTheAnswersAndDerivedFields) {
   const std::vector<ManualCase> cases = {
       {"unimodal", lines({"0", "0", "0", "0.05 ", "0.4", "0.03", "1.5", "0.5", "25", "1", "0"}),
        [](const Session& s, const std::string& console) {
-         const Par& p = s.par;
+         const Soil& p = s.soil;
          EXPECT_EQ(p.thr, 0.05);
          EXPECT_EQ(p.ths, 0.4);
          EXPECT_EQ(p.alpha, 0.03);
@@ -65,28 +66,27 @@ TEST(ManualParameters, StoresTheAnswersAndDerivedFields) {
          EXPECT_EQ(p.hcrit, 0.009999999776482582);  // 0.01 in single precision
          EXPECT_EQ(p.film, 0.0);
          EXPECT_EQ(p.pfilm, 1.0);
-         EXPECT_EQ(s.global.task, 1);
-         EXPECT_EQ(s.global.schaap, 0);
+         EXPECT_EQ(s.soil.schaap, 0);
          EXPECT_EQ(count(console, "Warning"), 0u);
          EXPECT_EQ(count(console, "matching point other than Ks"), 1u);
        }},
       {"small n puts the modification in force", lines({"1", "0", "0", "0", "0.4", "0.03", "1.1", "0", "25", "1"}),
        [](const Session& s, const std::string& console) {
-         EXPECT_EQ(s.global.schaap, 2);
+         EXPECT_EQ(s.soil.schaap, 2);
          EXPECT_EQ(count(console, "matching point"), 0u);
        }},
       {"n = 1.2 lies below the single-precision 1.2", lines({"1", "0", "0", "0", "0.4", "0.03", "1.2", "0", "25", "1"}),
-       [](const Session& s, const std::string&) { EXPECT_EQ(s.global.schaap, 2); }},
+       [](const Session& s, const std::string&) { EXPECT_EQ(s.soil.schaap, 2); }},
       {"larger n leaves the request without effect", lines({"1", "0", "0", "0", "0.4", "0.03", "1.5", "0", "25", "1"}),
        [](const Session& s, const std::string& console) {
-         EXPECT_EQ(s.global.schaap, 1);
+         EXPECT_EQ(s.soil.schaap, 1);
          EXPECT_EQ(count(console, "matching point"), 0u);
        }},
       {"n below 1.02 warns and goes on", lines({"0", "0", "0", "0", "0.4", "0.03", "1.019999", "0", "25", "1", "0"}),
        [](const Session& s, const std::string& console) {
          EXPECT_EQ(count(console, "  Warning: N too small !  "), 1u);
-         EXPECT_EQ(s.par.n, 1.019999);
-         EXPECT_DOUBLE_EQ(s.par.m, 1 - 1 / 1.019999);
+         EXPECT_EQ(s.soil.n, 1.019999);
+         EXPECT_DOUBLE_EQ(s.soil.m, 1 - 1 / 1.019999);
        }},
       {"n = 1.02 lies above the single-precision 1.02", lines({"0", "0", "0", "0", "0.4", "0.03", "1.02", "0", "25", "1", "0"}),
        [](const Session&, const std::string& console) { EXPECT_EQ(count(console, "Warning"), 0u); }},
@@ -94,7 +94,7 @@ TEST(ManualParameters, StoresTheAnswersAndDerivedFields) {
        lines({"0", "1", "1", "0.05", "0.45", "0.7", "0.01", "1.8", "0.3", "0.5", "2.5", "0.5", "40",
               "-1", "1", "1", "-0.5", "0", "0", "1"}),
        [](const Session& s, const std::string& console) {
-         const Par& p = s.par;
+         const Soil& p = s.soil;
          EXPECT_EQ(p.w1, 0.7);
          EXPECT_EQ(p.alpha1, 0.01);
          EXPECT_EQ(p.gn1, 1.8);
@@ -116,15 +116,15 @@ TEST(ManualParameters, StoresTheAnswersAndDerivedFields) {
       {"bimodal without film flow asks no film question",
        lines({"0", "1", "0", "0.05", "0.45", "0.7", "0.01", "1.8", "0.3", "0.5", "2.5", "0.5", "40", "1"}),
        [](const Session& s, const std::string& console) {
-         EXPECT_EQ(s.par.film, 0.0);
-         EXPECT_EQ(s.par.pfilm, 1.0);
+         EXPECT_EQ(s.soil.film, 0.0);
+         EXPECT_EQ(s.soil.pfilm, 1.0);
          EXPECT_EQ(count(console, "film, pfilm"), 0u);
        }},
       {"film flow only with the bimodal answer 1",
        lines({"0", "2", "1", "0.05", "0.45", "0.7", "0.01", "1.8", "0.3", "0.5", "2.5", "0.5", "40", "1"}),
        [](const Session& s, const std::string& console) {
-         EXPECT_EQ(s.global.bimodal, 2);
-         EXPECT_EQ(s.global.filmflow, 1);
+         EXPECT_EQ(s.soil.bimodal, 2);
+         EXPECT_EQ(s.soil.filmflow, 1);
          EXPECT_EQ(count(console, "film, pfilm"), 0u);
          EXPECT_EQ(count(console, "Bimodal Durner function, order of input"), 1u);
        }},
@@ -134,15 +134,14 @@ TEST(ManualParameters, StoresTheAnswersAndDerivedFields) {
               "0", "0", "0", "0.1", "0.5", "0.02", "1.3", "0.5", "30", "1", "0"}),
        [](const Session& s, const std::string& console) {
          EXPECT_EQ(count(console, "Schaap/vGenuchten"), 3u);
-         EXPECT_EQ(s.global.schaap, 0);  // the last pass counts
-         EXPECT_EQ(s.par.ths, 0.5);
-         EXPECT_EQ(s.par.conds, 30.0);
+         EXPECT_EQ(s.soil.schaap, 0);  // the last pass counts
+         EXPECT_EQ(s.soil.ths, 0.5);
+         EXPECT_EQ(s.soil.conds, 30.0);
        }},
   };
   for (const ManualCase& c : cases) {
     ScriptedSession run(c.answers);
-    run.s().par.alpha = run.s().par.n = run.s().par.alpha_n = -4.0;
-    run.s().global.task = 9;
+    run.s().soil.alpha = run.s().soil.n = run.s().soil.alpha_n = -4.0;
     EXPECT_EQ(run_dialogue(run, manual_parameters), -1) << c.what << "\n" << run.console();
     c.check(run.s(), run.console());
   }
@@ -168,31 +167,29 @@ TEST(TextureClassParameters, CopiesTheRowAndResetsTheModelFlags) {
   for (const Case& c : cases) {
     ScriptedSession run(c.answers);
     Session& s = run.s();
-    s.global.schaap = 2;
-    s.global.bimodal = 1;
-    s.global.filmflow = 1;
-    s.global.task = 13;
-    s.par.film = 0.25;
-    s.par.w1 = 0.6;
+    s.soil.schaap = 2;
+    s.soil.bimodal = 1;
+    s.soil.filmflow = 1;
+    s.soil.film = 0.25;
+    s.soil.w1 = 0.6;
     EXPECT_EQ(run_dialogue(run, texture_class_parameters), -1) << c.row;
     const SoilRow& r = soils[static_cast<std::size_t>(c.row - 1)];
     EXPECT_EQ(r.number, c.row);
-    EXPECT_EQ(s.par.thr, r.thr);
-    EXPECT_EQ(s.par.ths, r.ths);
-    EXPECT_EQ(s.par.alpha, r.alpha);
-    EXPECT_EQ(s.par.n, r.n);
-    EXPECT_EQ(s.par.expo, r.expo);
-    EXPECT_EQ(s.par.conds, r.conds);
-    EXPECT_DOUBLE_EQ(s.par.m, 1 - 1 / r.n);
-    EXPECT_DOUBLE_EQ(s.par.inv_m, r.n / (r.n - 1));
-    EXPECT_DOUBLE_EQ(s.par.alpha_n, std::exp(r.n * std::log(r.alpha)));
-    EXPECT_EQ(s.par.hcrit, 0.009999999776482582);
-    EXPECT_EQ(s.global.schaap, 0);
-    EXPECT_EQ(s.global.bimodal, 0);
-    EXPECT_EQ(s.global.filmflow, 0);
-    EXPECT_EQ(s.global.task, 13);  // the texture-class dialogue sets no code
-    EXPECT_EQ(s.par.film, 0.25);
-    EXPECT_EQ(s.par.w1, 0.6);
+    EXPECT_EQ(s.soil.thr, r.thr);
+    EXPECT_EQ(s.soil.ths, r.ths);
+    EXPECT_EQ(s.soil.alpha, r.alpha);
+    EXPECT_EQ(s.soil.n, r.n);
+    EXPECT_EQ(s.soil.expo, r.expo);
+    EXPECT_EQ(s.soil.conds, r.conds);
+    EXPECT_DOUBLE_EQ(s.soil.m, 1 - 1 / r.n);
+    EXPECT_DOUBLE_EQ(s.soil.inv_m, r.n / (r.n - 1));
+    EXPECT_DOUBLE_EQ(s.soil.alpha_n, std::exp(r.n * std::log(r.alpha)));
+    EXPECT_EQ(s.soil.hcrit, 0.009999999776482582);
+    EXPECT_EQ(s.soil.schaap, 0);
+    EXPECT_EQ(s.soil.bimodal, 0);
+    EXPECT_EQ(s.soil.filmflow, 0);
+    EXPECT_EQ(s.soil.film, 0.25);
+    EXPECT_EQ(s.soil.w1, 0.6);
     EXPECT_EQ(count(run.console(), " wrong number!"), c.refusals);
     EXPECT_EQ(count(run.console(), "enter soil number"), c.refusals + 1);
   }
@@ -216,24 +213,24 @@ TEST(MatchingPoint, MovesTheConductivityScale) {
   struct Case {
     const char* what;
     std::string answers;
-    double expected_conds;  // NaN: computed from the Mualem curve at 100 cm
+    double expected_conds;
+    double suction;  // of the matching point, cm
   };
   const SoilRow& slu = soils[4];
   const std::vector<Case> cases = {
-      {"Km = 10 at -100 cm", lines({"5", "1", "10", "-100"}), 10 / mualem_kr(slu, 100)},
-      {"a head not below -0.01 cm gives Km itself", lines({"5", "1", "10", "-0.005"}), 10},
-      {"a positive head too", lines({"5", "1", "10", "3"}), 10},
-      {"any answer but 1 keeps Ks", lines({"5", "2"}), slu.conds},
+      {"Km = 10 at -100 cm", lines({"5", "1", "10", "-100"}), 10 / mualem_kr(slu, 100), 100},
+      {"a head not below -0.01 cm gives Km itself", lines({"5", "1", "10", "-0.005"}), 10, 0.005},
+      {"a positive head too", lines({"5", "1", "10", "3"}), 10, -3},
+      {"any answer but 1 keeps Ks", lines({"5", "2"}), slu.conds, 0},
   };
   for (const Case& c : cases) {
     ScriptedSession run(c.answers);
     Session& s = run.s();
-    s.global.task = 19;
     EXPECT_EQ(run_dialogue(run, texture_class_parameters), -1) << c.what;
-    EXPECT_NEAR(s.par.conds, c.expected_conds, 1e-9 * c.expected_conds) << c.what;
+    EXPECT_NEAR(s.soil.conds, c.expected_conds, 1e-9 * c.expected_conds) << c.what;
     if (c.expected_conds != slu.conds) {
-      EXPECT_EQ(s.global.task, 1) << c.what;
-      EXPECT_EQ(s.global.given, 2) << c.what;
+      // The soil was evaluated at the matching point, and later calculators see that.
+      EXPECT_EQ(s.last.theta, vangen_from_suction(s.soil, c.suction).theta) << c.what;
       EXPECT_EQ(count(run.console(), " Do not select this option for groundwater flow!"), 1u);
     }
   }

@@ -9,15 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console/session.hpp"
-#include "soil/parameter_dialogue.hpp"
 #include "soil/vangen.hpp"
-#include "tests/soil/scripted_session.hpp"
 
 namespace quillo {
 namespace {
-
-using testing::ScriptedSession;
 
 // One third as the single-precision constant of the rule: 0.3333333432674408,
 // so every Simpson result carries the factor 1.00000003.
@@ -27,21 +22,23 @@ constexpr double third_factor = 3 * 0.3333333432674408;
 // the evaluations can be checked.
 std::vector<double> abscissae;
 
-void one(Session& s) {
-  abscissae.push_back(s.global.x);
-  s.global.fx = 1;
+using Integrand = double (*)(double);
+
+double one(double x) {
+  abscissae.push_back(x);
+  return 1;
 }
-void square(Session& s) {
-  abscissae.push_back(s.global.x);
-  s.global.fx = s.global.x * s.global.x;
+double square(double x) {
+  abscissae.push_back(x);
+  return x * x;
 }
-void cube(Session& s) {
-  abscissae.push_back(s.global.x);
-  s.global.fx = s.global.x * s.global.x * s.global.x;
+double cube(double x) {
+  abscissae.push_back(x);
+  return x * x * x;
 }
-void exponential(Session& s) {
-  abscissae.push_back(s.global.x);
-  s.global.fx = std::exp(-s.global.x);
+double exponential(double x) {
+  abscissae.push_back(x);
+  return std::exp(-x);
 }
 
 TEST(Simpson, IntegratesPolynomialsUpToCubicsExactly) {
@@ -64,77 +61,67 @@ TEST(Simpson, IntegratesPolynomialsUpToCubicsExactly) {
       {cube, 3, 1, 4, -20, "x^3 from 3 back to 1"},
   };
   for (const Case& c : cases) {
-    ScriptedSession run;
-    double result = 0;
-    simpson(run.s(), c.a, c.b, c.n, result, c.f);
+    const double result = simpson(c.a, c.b, c.n, c.f);
     EXPECT_NEAR(result, c.exact * third_factor, 1e-14 * std::fabs(c.exact) + 1e-15) << c.what;
   }
 }
 
 TEST(Simpson, ConvergesForSmoothIntegrands) {
-  ScriptedSession run;
-  double result = 0;
-  simpson(run.s(), 0, 5, 100, result, exponential);
+  const double result = simpson(0, 5, 100, exponential);
   // Error bound of the rule: (b - a) step^4 max|f^(4)| / 180 = 1.7e-7.
   EXPECT_NEAR(result, (1 - std::exp(-5.0)) * third_factor, 1.8e-7);
 }
 
 TEST(Simpson, EvaluatesAtAccumulatedAbscissaeAndTwiceNearTheEnd) {
-  ScriptedSession run;
   abscissae.clear();
-  double result = 0;
-  simpson(run.s(), 0, 1, 10, result, one);
+  simpson(0, 1, 10, one);
   ASSERT_EQ(abscissae.size(), 12u);  // n + 2 evaluations
   EXPECT_EQ(abscissae.front(), 0.0);
   // Ten additions of 0.1 fall short of 1 by one unit in the last place.
   EXPECT_EQ(abscissae[10], 0.9999999999999999);
   EXPECT_EQ(abscissae[11], 1.0);
-  EXPECT_EQ(run.s().global.x, 1.0);
 
   for (const std::int32_t n : {2, 4, 100, 400}) {
     abscissae.clear();
-    simpson(run.s(), 0, 1, n, result, square);
+    simpson(0, 1, n, square);
     EXPECT_EQ(abscissae.size(), static_cast<std::size_t>(n) + 2) << n;
   }
 }
 
 TEST(Simpson, OddAndDegenerateCountsStayDefined) {
-  ScriptedSession run;
-  double result = 0;
   // n = 1: f at a and at b only, the end value subtracted.
   abscissae.clear();
-  simpson(run.s(), 1, 2, 1, result, square);
+  double result = simpson(1, 2, 1, square);
   EXPECT_EQ(abscissae, (std::vector<double>{1, 2}));
   EXPECT_NEAR(result, -3 * third_factor / 3, 1e-15);
   // n = 3: one inner pair, then b.
   abscissae.clear();
-  simpson(run.s(), 0, 3, 3, result, one);
+  simpson(0, 3, 3, one);
   EXPECT_EQ(abscissae.size(), 4u);
   // No subintervals: the step is infinite, the result not finite, and the
   // rule still ends after the two end evaluations.
   abscissae.clear();
-  simpson(run.s(), 0, 1, 0, result, square);
+  result = simpson(0, 1, 0, square);
   EXPECT_EQ(abscissae.size(), 2u);
   EXPECT_FALSE(std::isfinite(result));
   abscissae.clear();
-  simpson(run.s(), 0, 1, -4, result, square);
+  simpson(0, 1, -4, square);
   EXPECT_EQ(abscissae.size(), 2u);
 }
 
-TEST(Simpson, EvaluatorServesAsIntegrandUnderCodeZero) {
-  ScriptedSession run;
-  Session& s = run.s();
-  s.par.thr = 0.1;
-  s.par.ths = 0.45;
-  s.par.alpha = 0.02;
-  s.par.n = 1.6;
-  s.par.expo = 0.5;
-  s.par.conds = 20;
-  s.par.hcrit = double(0.01f);
-  derive_van_genuchten(s.par);
-  s.global.task = 0;
-  double result = 0;
-  simpson(s, 10, 500, 400, result, vangen);
+// A lambda's captures travel with it: here the soil of the retention curve.
+TEST(Simpson, IntegratesTheRetentionCurveThroughALambda) {
+  Soil soil;
+  soil.thr = 0.1;
+  soil.ths = 0.45;
+  soil.alpha = 0.02;
+  soil.n = 1.6;
+  soil.expo = 0.5;
+  soil.conds = 20;
+  soil.hcrit = saturated_suction;
+  derive_van_genuchten(soil);
+  const double result =
+      simpson(10, 500, 400, [&soil](double h) { return vangen_from_suction(soil, h).theta; });
   // Trapezoidal sum of the retention curve on a fine grid, independently.
   const double m = 1 - 1 / 1.6;
   auto theta = [m](double h) { return 0.1 + 0.35 * std::pow(1 + std::pow(0.02 * h, 1.6), -m); };
@@ -157,17 +144,24 @@ struct Loam {
   }
 };
 
-void set_loam(Session& s) {
+Soil loam_soil() {
   const Loam l;
-  s.par.thr = 0.1;
-  s.par.ths = 0.45;
-  s.par.alpha = l.alpha;
-  s.par.n = l.n;
-  s.par.expo = l.tau;
-  s.par.conds = l.ks;
-  s.par.hcrit = double(0.01f);
-  derive_van_genuchten(s.par);
-  s.global.task = 4;
+  Soil s;
+  s.thr = 0.1;
+  s.ths = 0.45;
+  s.alpha = l.alpha;
+  s.n = l.n;
+  s.expo = l.tau;
+  s.conds = l.ks;
+  s.hcrit = saturated_suction;
+  derive_van_genuchten(s);
+  return s;
+}
+
+// The flux potential of a soil, as the calculators evaluate it.
+double potential(const Soil& soil, double h1, double h2, LastEvaluation* last = nullptr) {
+  LastEvaluation scratch;
+  return mfp(HydraulicFunctions(soil, last ? *last : scratch), h1, h2);
 }
 
 // Integral of K over [lo, hi] by the trapezoidal rule on a logarithmic grid.
@@ -192,22 +186,15 @@ TEST(MatrixFluxPotential, MatchesTheConductivityIntegral) {
   };
   const std::vector<Case> cases = {{1, 100, 2e-3}, {100, 15000, 2e-3}, {30, 31, 5e-2}, {5, 5000, 2e-3}};
   for (const Case& c : cases) {
-    ScriptedSession run;
-    set_loam(run.s());
-    double phi = 0;
-    mfp(run.s(), c.h1, c.h2, phi);
+    const double phi = potential(loam_soil(), c.h1, c.h2);
     const double expected = reference_potential(c.h1, c.h2);
     EXPECT_NEAR(phi, expected, c.tolerance * expected) << c.h1 << " .. " << c.h2;
   }
 }
 
 TEST(MatrixFluxPotential, BoundsInEitherOrderGiveTheSameValue) {
-  ScriptedSession run;
-  set_loam(run.s());
-  double up = 0;
-  double down = 0;
-  mfp(run.s(), 100, 15000, up);
-  mfp(run.s(), 15000, 100, down);
+  const double up = potential(loam_soil(), 100, 15000);
+  const double down = potential(loam_soil(), 15000, 100);
   EXPECT_EQ(up, down);
   EXPECT_GT(up, 0);
 }
@@ -219,30 +206,23 @@ TEST(MatrixFluxPotential, EqualBoundsStillIntegrateOneInterval) {
     double step;  // 0.1 cm up to 30 cm suction, h/300 beyond
   };
   for (const Case& c : {Case{50, 50.0 / 300}, Case{5, 0.1}, Case{3000, 10}}) {
-    ScriptedSession run;
-    Session& s = run.s();
-    set_loam(s);
-    double phi = 0;
-    mfp(s, c.h, c.h, phi);
+    const Soil soil = loam_soil();
+    LastEvaluation last;
+    const double phi = potential(soil, c.h, c.h, &last);
     // The exponential through Ks at h = 0 and through K at the midpoint,
     // integrated over the interval: K(mid) * 2 sinh(a step / 2) / a.
     const double mid = c.h + c.step / 2;
     const double k_mid = l.k(mid);
     const double a = std::log(l.ks / k_mid) / mid;
     EXPECT_NEAR(phi, k_mid * 2 * std::sinh(a * c.step / 2) / a, 1e-9 * phi) << c.h;
-    EXPECT_NEAR(s.global.h, c.h + c.step, 1e-12) << c.h;  // the end of the one interval
-    EXPECT_EQ(s.global.given, 2);
-    EXPECT_NEAR(s.global.kr, k_mid / l.ks, 1e-9 * s.global.kr) << c.h;
+    // The one evaluation was at the midpoint.
+    EXPECT_EQ(last.theta, vangen_from_suction(soil, c.h + c.step / 2).theta) << c.h;
   }
 }
 
 TEST(MatrixFluxPotential, SaturatedRangeAddsKsPerCentimetre) {
   for (const auto& [lo, hi] : {std::pair{-10.0, -5.0}, std::pair{-3.0, 0.0}, std::pair{-2.0, -1.0}}) {
-    ScriptedSession run;
-    set_loam(run.s());
-    double phi = 0;
-    mfp(run.s(), hi, lo, phi);
-    EXPECT_NEAR(phi, 20 * (hi - lo), 1e-9) << lo << " .. " << hi;
+    EXPECT_NEAR(potential(loam_soil(), hi, lo), 20 * (hi - lo), 1e-9) << lo << " .. " << hi;
   }
 }
 
@@ -262,11 +242,7 @@ TEST(MatrixFluxPotential, EndsForAnyHeads) {
       {inf, inf, "both infinite"},
   };
   for (const Case& c : cases) {
-    ScriptedSession run;
-    set_loam(run.s());
-    double phi = -1;
-    mfp(run.s(), c.h1, c.h2, phi);
-    EXPECT_FALSE(phi < 0) << c.what;  // never negative (NaN allowed)
+    EXPECT_FALSE(potential(loam_soil(), c.h1, c.h2) < 0) << c.what;  // never negative (NaN allowed)
   }
 }
 
@@ -282,20 +258,14 @@ TEST(MatrixFluxPotential, LongSaturatedStretchesAddKsPerCentimetre) {
       {-1e15, 5, 20 * 1e15},
   };
   for (const Case& c : cases) {
-    ScriptedSession run;
-    set_loam(run.s());
-    double phi = 0;
-    mfp(run.s(), c.lo, c.hi, phi);
+    const double phi = potential(loam_soil(), c.lo, c.hi);
     EXPECT_NEAR(phi, c.expected, 1e-8 * c.expected) << c.lo << " .. " << c.hi;
   }
 }
 
 TEST(MatrixFluxPotential, UndefinedConductivityAddsNothing) {
-  ScriptedSession run;  // all-zero parameters: kr is not a number
-  double phi = -1;
-  run.s().global.task = 4;
-  mfp(run.s(), 1, 10, phi);
-  EXPECT_EQ(phi, 0.0);
+  // All-zero parameters: kr is not a number.
+  EXPECT_EQ(potential(Soil{}, 1, 10), 0.0);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace quillo::testing {
 
-CalculatorRun run_calculator(void (*calculator)(Session&), const Par& par, const std::string& answers) {
+CalculatorRun run_calculator(void (*calculator)(Session&), const Soil& soil, const std::string& answers) {
   std::string path = (std::filesystem::temp_directory_path() / "quillo-solute-XXXXXX").string();
   const int fd = mkstemp(path.data());
   if (fd >= 0) close(fd);
@@ -23,7 +23,7 @@ CalculatorRun run_calculator(void (*calculator)(Session&), const Par& par, const
     Dialogue dialogue(in, console, diagnostics);
     dialogue.open_report(path);
     Session s(dialogue);
-    s.par = par;
+    s.soil = soil;
     try {
       calculator(s);
       run.returned = true;
@@ -31,7 +31,7 @@ CalculatorRun run_calculator(void (*calculator)(Session&), const Par& par, const
       run.status = end.status;
     }
     dialogue.flush();
-    run.global = s.global;
+    run.last = s.last;
   }
   run.console = console.str();
   run.report = read_file(path);
@@ -39,8 +39,8 @@ CalculatorRun run_calculator(void (*calculator)(Session&), const Par& par, const
   return run;
 }
 
-Par soil(double ths, double conds) {
-  Par p;
+Soil soil(double ths, double conds) {
+  Soil p;
   p.thr = 0.05;
   p.ths = ths;
   p.alpha = 0.02;

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "soil/records.hpp"
+#include "soil/hydraulic_functions.hpp"
+#include "soil/soil.hpp"
 #include "solute/soil_column.hpp"
 
 namespace quillo {
@@ -18,14 +19,14 @@ struct CalculatorRun {
   std::string report;
   bool returned = false;  // the calculator gave control back (its exit answer)
   int status = -1;        // the run's status when it ended inside the calculator
-  Global global{};        // global as the calculator left it
+  LastEvaluation last{};  // the water content of the calculator's last evaluation
 };
 
-CalculatorRun run_calculator(void (*calculator)(Session&), const Par& par, const std::string& answers);
+CalculatorRun run_calculator(void (*calculator)(Session&), const Soil& soil, const std::string& answers);
 
 // Soil parameters with the given saturated water content and conductivity
 // (a unimodal van Genuchten soil).
-Par soil(double ths, double conds);
+Soil soil(double ths, double conds);
 
 // A column given by what the concentration formulas use.
 SoilColumn column(double retardation, double length, double velocity, double deff, double theta_m = 0);

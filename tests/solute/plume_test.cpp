@@ -114,7 +114,6 @@ TEST(PlumeDialogue, PointLoopEndsOnlyOnANegativeTime) {
     // A read past the exit answer would meet the end of input and end the run.
     const auto run = run_calculator(solute_plume, soil(0.4, 100), c.answers);
     EXPECT_TRUE(run.returned) << c.what;
-    EXPECT_EQ(run.global.task, 17) << c.what;
     EXPECT_EQ(count_lines_starting(run.console, "   For results please see output file "), c.table ? 1 : 0) << c.what;
     EXPECT_EQ(count_lines_starting(run.console, "  time, x, y, conc "), c.points) << c.what;
     EXPECT_EQ(count_lines_starting(run.console, "  Type desired time(days), time<0 means exit"),

@@ -55,7 +55,6 @@ TEST(PulseBreakthroughDialogue, ExitAnswers) {
     EXPECT_EQ(count_lines_starting(run.console, "  Time,days        Effluent conc.g/cm3 "), c.spans) << c.what;
     // The header and the prompts for the column come once per entry.
     EXPECT_EQ(count_lines_starting(run.console, "  Dispersivity in cm (negative value means exit):"), 1) << c.what;
-    EXPECT_EQ(run.global.task, 16) << c.what;
   }
 }
 

@@ -106,7 +106,6 @@ TEST(StepBreakthroughDialogue, PecletOf100IsAcceptedAboveIsRefused) {
   // The refusal starts a new pass: header and dispersivity prompt again, and
   // the -1 meant for the next span is read as the dispersivity.
   EXPECT_EQ(count_lines_starting(refused.console, "  Dispersivity in cm (negative value means exit):"), 2);
-  EXPECT_EQ(refused.global.task, 15);
 }
 
 TEST(StepBreakthroughDialogue, SpanStartingAtZeroRestartsThePass) {

@@ -7,16 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "console/session.hpp"
 
 namespace quillo {
 namespace {
 
 class BoundTest : public ::testing::Test {
  protected:
-  BoundTest() : dialogue(in, out, err), s(dialogue) {
+  BoundTest() {
     // Three distinct soils; the m column holds values bound must not use.
-    Layered& l = s.layered;
+    Layered& l = layers;
     const double low[4] = {0, 50, 120, 10000};
     for (int i = 0; i < 4; ++i) l.low_bound[i] = low[i];
     for (int i = 0; i < 3; ++i) {
@@ -28,37 +27,35 @@ class BoundTest : public ::testing::Test {
       l.expo[i] = 0.5 - i;
       l.conds[i] = 10.0 * (i + 1);
     }
-    // A soil in par that belongs to no layer.
-    s.par.thr = 0.2;
-    s.par.ths = 0.6;
-    s.par.alpha = 0.5;
-    s.par.n = 3;
-    s.par.m = 0.5;
-    s.par.expo = 2;
-    s.par.conds = 999;
+    // A soil that belongs to no layer.
+    soil.thr = 0.2;
+    soil.ths = 0.6;
+    soil.alpha = 0.5;
+    soil.n = 3;
+    soil.m = 0.5;
+    soil.expo = 2;
+    soil.conds = 999;
   }
 
   void expect_layer(int i) {
-    const Layered& l = s.layered;
-    EXPECT_EQ(s.par.thr, l.thr[i]);
-    EXPECT_EQ(s.par.ths, l.ths[i]);
-    EXPECT_EQ(s.par.alpha, l.alpha[i]);
-    EXPECT_EQ(s.par.n, l.n[i]);
-    EXPECT_EQ(s.par.m, 1 - 1 / l.n[i]);
-    EXPECT_EQ(s.par.expo, l.expo[i]);
-    EXPECT_EQ(s.par.conds, l.conds[i]);
+    const Layered& l = layers;
+    EXPECT_EQ(soil.thr, l.thr[i]);
+    EXPECT_EQ(soil.ths, l.ths[i]);
+    EXPECT_EQ(soil.alpha, l.alpha[i]);
+    EXPECT_EQ(soil.n, l.n[i]);
+    EXPECT_EQ(soil.m, 1 - 1 / l.n[i]);
+    EXPECT_EQ(soil.expo, l.expo[i]);
+    EXPECT_EQ(soil.conds, l.conds[i]);
   }
 
   void expect_derived() {
-    EXPECT_EQ(s.par.alpha_n, std::pow(s.par.alpha, s.par.n));
-    EXPECT_EQ(s.par.inv_n, 1 / s.par.n);
-    EXPECT_EQ(s.par.inv_m, 1 / s.par.m);
+    EXPECT_EQ(soil.alpha_n, std::pow(soil.alpha, soil.n));
+    EXPECT_EQ(soil.inv_n, 1 / soil.n);
+    EXPECT_EQ(soil.inv_m, 1 / soil.m);
   }
 
-  std::istringstream in;
-  std::ostringstream out, err;
-  Dialogue dialogue;
-  Session s;
+  Layered layers;
+  Soil soil;
 };
 
 TEST_F(BoundTest, PicksTheLayerThatHoldsTheElevation) {
@@ -74,7 +71,7 @@ TEST_F(BoundTest, PicksTheLayerThatHoldsTheElevation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.z);
-    bound(s, c.z);
+    bound(soil, layers, c.z);
     expect_layer(c.layer);
     expect_derived();
   }
@@ -85,27 +82,27 @@ TEST_F(BoundTest, AboveTheProfileOrWithoutElevationKeepsTheLayerFields) {
                             std::numeric_limits<double>::quiet_NaN()};
   for (double z : outside) {
     SCOPED_TRACE(z);
-    bound(s, 120.5);
-    s.par.alpha_n = s.par.inv_n = s.par.inv_m = -1;  // stale derived fields
-    bound(s, z);
+    bound(soil, layers, 120.5);
+    soil.alpha_n = soil.inv_n = soil.inv_m = -1;  // stale derived fields
+    bound(soil, layers, z);
     expect_layer(2);
     expect_derived();  // recomputed all the same
   }
 }
 
 TEST_F(BoundTest, AboveTheProfileASoilNoLayerReplacedKeepsItsOwnM) {
-  bound(s, 20000);
-  EXPECT_EQ(s.par.conds, 999);
-  EXPECT_EQ(s.par.m, 0.5);
+  bound(soil, layers, 20000);
+  EXPECT_EQ(soil.conds, 999);
+  EXPECT_EQ(soil.m, 0.5);
   expect_derived();
 }
 
 TEST_F(BoundTest, UnorderedElevationsTakeTheFirstLayerWhoseTopIsHighEnough) {
-  s.layered.low_bound[1] = 100;
-  s.layered.low_bound[2] = 40;
-  bound(s, 70);  // top of layer 1 is 100
+  layers.low_bound[1] = 100;
+  layers.low_bound[2] = 40;
+  bound(soil, layers, 70);  // top of layer 1 is 100
   expect_layer(0);
-  bound(s, 150);  // top of layer 2 is 40, of layer 3 10000
+  bound(soil, layers, 150);  // top of layer 2 is 40, of layer 3 10000
   expect_layer(2);
 }
 

@@ -33,13 +33,8 @@ double minutes_at(const std::string& console, int depth) {
 TEST(GreenAmptLimits, FrontTimesFollowGravityAndCapillarityLimits) {
   // Texture class 5 (Slu), antecedent head -100 cm.
   SoilSession soil(kSlu);
-  soil.s.global.task = 10;
-  soil.s.global.h = 100;
-  soil.s.global.given = 2;
-  vangen(soil.s);
-  const double dtheta = soil.s.par.ths * double(0.95f) - soil.s.global.theta;
-  const double conds = soil.s.par.conds;
-
+  const double dtheta = soil.s.soil.ths * double(0.95f) - vangen_from_suction(soil.s.soil, 100).theta;
+  const double conds = soil.s.soil.conds;
   struct Case {
     const char* typed_front_head;
     double front_head;

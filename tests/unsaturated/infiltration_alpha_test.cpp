@@ -33,8 +33,8 @@ TEST(InfiltrationAlpha, EntrySoilComesBackOnEveryWayOut) {
   for (const Case& c : cases) {
     SoilSession t(kSlu, c.answers);
     t.io.open_report(report);
-    const double alpha = t.s.par.alpha;
-    const double alpha_n = t.s.par.alpha_n;
+    const double alpha = t.s.soil.alpha;
+    const double alpha_n = t.s.soil.alpha_n;
     int status = -1;
     try {
       infiltration(t.s);
@@ -42,8 +42,8 @@ TEST(InfiltrationAlpha, EntrySoilComesBackOnEveryWayOut) {
       status = end.status;
     }
     EXPECT_EQ(status, c.status) << c.what;
-    EXPECT_EQ(t.s.par.alpha, alpha) << c.what;
-    EXPECT_EQ(t.s.par.alpha_n, alpha_n) << c.what;
+    EXPECT_EQ(t.s.soil.alpha, alpha) << c.what;
+    EXPECT_EQ(t.s.soil.alpha_n, alpha_n) << c.what;
     // The doubled alpha was in force during the pass.
     t.io.flush();
     EXPECT_NE(read_file(report).find("alpha temporarily changed to  0.16330"), std::string::npos)

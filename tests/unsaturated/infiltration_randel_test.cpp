@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/unsaturated/unit_gradient_soil.hpp"
 #include "unsaturated/infiltration.hpp"
 
 namespace quillo::testing {
@@ -24,17 +23,20 @@ struct Result {
   double philip;
 };
 
-Result infiltrate(SoilSession& t, const Flow& f, double day) {
-  t.s.global.gma = f.gamma;
-  t.s.global.k_i = f.k_initial;
-  double sh2 = f.sorptivity * f.sorptivity + f.ponding_term;
-  double dk2 = (f.k_surface - f.k_initial) * (f.k_surface - f.k_initial);
-  double ks = f.k_surface;
-  double s = f.sorptivity;
-  double i_h = 0;
-  double i_p = 0;
-  randel(t.s, sh2, dk2, ks, day, s, i_h, i_p);
-  return {i_h, i_p};
+Result infiltrate(const Flow& f, double day) {
+  InfiltrationFlow flow;
+  flow.sorptivity = f.sorptivity;
+  flow.sorptivity_h2 = f.sorptivity * f.sorptivity + f.ponding_term;
+  flow.delta_k2 = (f.k_surface - f.k_initial) * (f.k_surface - f.k_initial);
+  flow.k_surface = f.k_surface;
+  flow.k_initial = f.k_initial;
+  flow.gamma = f.gamma;
+  const auto infiltrated = randel(flow, day);
+  if (!infiltrated) {
+    ADD_FAILURE() << "refused at day " << day;
+    return {};
+  }
+  return {infiltrated->haverkamp, infiltrated->philip};
 }
 
 const Flow kFlows[] = {
@@ -57,14 +59,12 @@ TEST(Randel, SmallTimesFollowSorptivityTerm) {
       const double dk = f.k_surface - f.k_initial;
       const double sh2 = f.sorptivity * f.sorptivity + f.ponding_term;
       const double day = tau * sh2 / (2 * dk * dk);
-      SoilSession t(kSlu);
-      const Result r = infiltrate(t, f, day);
+      const Result r = infiltrate(f, day);
       const double series =
           f.k_initial * day + std::sqrt(sh2 * day) + (1 + f.gamma) * dk * day / 3;
       EXPECT_NEAR(r.haverkamp, series, tau * series) << "gamma " << f.gamma << " tau " << tau;
       const double philip = f.sorptivity * std::sqrt(day) + 0.6 * f.k_surface * day;
       EXPECT_NEAR(r.philip, philip, 1e-7 * philip);
-      EXPECT_EQ(t.console.str(), "");
     }
   }
 }
@@ -78,8 +78,7 @@ TEST(Randel, LargeTimesApproachSteadyInfiltration) {
       const double sh2 = f.sorptivity * f.sorptivity + f.ponding_term;
       const double day = tau * sh2 / (2 * dk * dk);
       ASSERT_NEAR(tau_of(f, day), tau, 1e-9 * tau);
-      SoilSession t(kSlu);
-      const Result r = infiltrate(t, f, day);
+      const Result r = infiltrate(f, day);
       const double limit = f.k_initial * day +
                            sh2 / (2 * dk) * (tau + 1 - f.gamma + f.gamma * std::log(1 + tau / f.gamma));
       const double tolerance = 10 * std::log(tau) / (tau * tau);
@@ -90,16 +89,14 @@ TEST(Randel, LargeTimesApproachSteadyInfiltration) {
 
 TEST(Randel, StartsFromZero) {
   for (const Flow& f : kFlows) {
-    SoilSession t(kSlu);
-    const Result r = infiltrate(t, f, 0.0);
+    const Result r = infiltrate(f, 0.0);
     EXPECT_NEAR(r.haverkamp, 0.0, 1e-12);
     EXPECT_EQ(r.philip, 0.0);
   }
 }
 
-// When 1 + tau/gamma is not positive the two error lines are written and the
-// results are left alone.
-TEST(Randel, RefusesWithoutTouchingResults) {
+// When 1 + tau/gamma is not positive there is no result.
+TEST(Randel, RefusesWhereOnePlusTauOverGammaIsNotPositive) {
   struct Case {
     const char* what;
     double sh2;
@@ -108,20 +105,14 @@ TEST(Randel, RefusesWithoutTouchingResults) {
   const Case cases[] = {{"negative S_H^2", -50.0, 0.5},
                         {"gamma not a number", 400.0, std::numeric_limits<double>::quiet_NaN()}};
   for (const Case& c : cases) {
-    SoilSession t(kSlu);
-    t.s.global.gma = c.gamma;
-    t.s.global.k_i = 0.1;
-    double sh2 = c.sh2;
-    double dk2 = 100;
-    double ks = 10.1;
-    double day = 1;
-    double s = 3;
-    double i_h = -7;
-    double i_p = -8;
-    randel(t.s, sh2, dk2, ks, day, s, i_h, i_p);
-    EXPECT_EQ(t.console.str(), "  Error:1+dlt/gma < 0\n  Restart infiltration!\n") << c.what;
-    EXPECT_EQ(i_h, -7) << c.what;
-    EXPECT_EQ(i_p, -8) << c.what;
+    InfiltrationFlow flow;
+    flow.sorptivity = 3;
+    flow.sorptivity_h2 = c.sh2;
+    flow.delta_k2 = 100;
+    flow.k_surface = 10.1;
+    flow.k_initial = 0.1;
+    flow.gamma = c.gamma;
+    EXPECT_FALSE(randel(flow, 1).has_value()) << c.what;
   }
 }
 

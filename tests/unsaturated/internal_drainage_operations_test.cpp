@@ -10,6 +10,7 @@
 #include "soil/vangen.hpp"
 #include "tests/unsaturated/unit_gradient_soil.hpp"
 #include "unsaturated/internal_drainage.hpp"
+#include "unsaturated/inverse_evaluation.hpp"
 #include "unsaturated/single_truncation.hpp"
 
 namespace quillo::testing {
@@ -53,15 +54,10 @@ TEST(InternalDrainageStorage, IntervalCountFollowsWholeCentimetres) {
                         {3, 6},     {1, 2},       {0.5, 2},      {0.01, 2}};
   for (const Case& c : cases) {
     SoilSession t(kSlu);
-    t.s.global.task = 7;
-    const double storage = equilibrium_storage(t.s, c.depth);
-    EXPECT_EQ(t.s.global.task, 7);
-
-    SoilSession ref(kSlu);
-    ref.s.global.task = 0;
-    ref.s.global.given = 2;
-    double expected = 0;
-    simpson(ref.s, 0, c.depth, c.intervals, expected, vangen);
+    const double storage = equilibrium_storage(t.functions(), c.depth);
+    const Soil& soil = t.s.soil;
+    const double expected =
+        simpson(0, c.depth, c.intervals, [&](double h) { return vangen_from_suction(soil, h).theta; });
     EXPECT_EQ(storage, expected) << "depth " << c.depth;
     EXPECT_TRUE(std::isfinite(storage)) << "depth " << c.depth;
   }
@@ -71,45 +67,42 @@ TEST(InternalDrainageStorage, IntervalCountFollowsWholeCentimetres) {
 // it falls short of that as the profile gets deeper.
 TEST(InternalDrainageStorage, ApproachesSaturatedStorageForShallowProfiles) {
   SoilSession t(kUu);
-  t.s.global.task = 7;
-  EXPECT_NEAR(equilibrium_storage(t.s, 0.5), 0.5 * t.s.par.ths, 1e-3 * 0.5 * t.s.par.ths);
-  const double deep = equilibrium_storage(t.s, 200);
-  EXPECT_LT(deep, 200 * t.s.par.ths);
-  EXPECT_GT(deep, 200 * t.s.par.thr);
+  const Soil& soil = t.s.soil;
+  EXPECT_NEAR(equilibrium_storage(t.functions(), 0.5), 0.5 * soil.ths, 1e-3 * 0.5 * soil.ths);
+  const double deep = equilibrium_storage(t.functions(), 200);
+  EXPECT_LT(deep, 200 * soil.ths);
+  EXPECT_GT(deep, 200 * soil.thr);
 }
 
 TEST(Crank1, WeightsDiffusivityBelowInitialWaterContent) {
   struct Case {
-    double x;
+    double theta;
     bool evaluated;
   };
-  SoilSession probe(kSlu);
-  const double theta_i = 0.98 * probe.s.par.ths;
+  SoilSession t(kSlu);
+  const double theta_i = 0.98 * t.s.soil.ths;
   const Case cases[] = {{0.2, true}, {theta_i - 1e-4, true}, {theta_i, false}, {theta_i + 0.01, false}};
   for (const Case& c : cases) {
-    SoilSession t(kSlu);
-    Global& g = t.s.global;
-    g.task = 7;
-    g.theta_i = theta_i;
-    g.x = c.x;
-    g.diff = -1;  // untouched unless the soil is evaluated
-    crank1(t.s);
-    EXPECT_EQ(g.given, 3);
-    EXPECT_EQ(g.x, c.x);
+    t.s.last.theta = -1;  // untouched unless the soil is evaluated
+    const double value = crank1(t.functions(), theta_i, c.theta);
     if (!c.evaluated) {
-      EXPECT_EQ(g.fx, 0) << c.x;
-      EXPECT_EQ(g.diff, -1) << c.x;
+      EXPECT_EQ(value, 0) << c.theta;
+      EXPECT_EQ(t.s.last.theta, -1) << c.theta;
       continue;
     }
-    // The diffusivity at the water content x, from the evaluator's inverse.
-    SoilSession ref(kSlu);
-    ref.s.global.task = 2;
-    ref.s.global.given = 3;
-    ref.s.global.theta = c.x;
-    vangen(ref.s);
-    EXPECT_GT(ref.s.global.diff, 0);
-    EXPECT_DOUBLE_EQ(g.fx, ref.s.global.diff * std::pow(theta_i - c.x, double(0.85f))) << c.x;
+    // The diffusivity at that water content, from the evaluator's inverse.
+    const double diff = vangen_from_water_content(t.s.soil, c.theta)->diff;
+    EXPECT_GT(diff, 0);
+    EXPECT_DOUBLE_EQ(value, diff * std::pow(theta_i - c.theta, double(0.85f))) << c.theta;
   }
+}
+
+// The run's soil may be bimodal only where the calculator refused it first:
+// an inverse evaluation of it leaves the run to the program.
+TEST(Crank1, BimodalSoilLeavesTheRunToTheProgram) {
+  SoilSession t(kSlu);
+  t.s.soil.bimodal = 1;
+  EXPECT_THROW(crank1(t.functions(), 0.4, 0.2), BimodalInverseRefused);
 }
 
 }  // namespace

@@ -5,18 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include "console/session.hpp"
+#include "soil/soil.hpp"
 #include "unsaturated/steady_flow.hpp"
 
 namespace quillo {
 namespace {
 
-struct Soil {
+struct Curve {
   double alpha, n, expo, conds;
 };
 
 // K(h) = Ks Se^tau (1 - (1 - Se^(1/m))^m)^2, Se = (1 + (alpha h)^n)^-m.
-double conductivity(const Soil& soil, double h) {
+double conductivity(const Curve& soil, double h) {
   if (h < 0.01) return soil.conds;
   const double m = 1 - 1 / soil.n;
   const double se = std::pow(1 + std::pow(soil.alpha * h, soil.n), -m);
@@ -25,7 +25,7 @@ double conductivity(const Soil& soil, double h) {
 }
 
 // Integral of K/(K + q) over suction from h0 to h1 by Simpson's rule.
-double height_gain(const Soil& soil, double q, double h0, double h1) {
+double height_gain(const Curve& soil, double q, double h0, double h1) {
   const int n = 2000;
   const double step = (h1 - h0) / n;
   auto f = [&](double h) {
@@ -39,7 +39,7 @@ double height_gain(const Soil& soil, double q, double h0, double h1) {
 
 // Height at which suction h_top is reached under flux q, piece by piece on a
 // grid that widens with suction.
-double height(const Soil& soil, double q, double h_top) {
+double height(const Curve& soil, double q, double h_top) {
   double z = 0;
   double h = 0;
   while (h < h_top) {
@@ -51,7 +51,7 @@ double height(const Soil& soil, double q, double h_top) {
 }
 
 // Suction at which K(h) = k, by bisection (K falls with h).
-double suction_of_conductivity(const Soil& soil, double k) {
+double suction_of_conductivity(const Curve& soil, double k) {
   double lo = 0.01;
   double hi = 1e6;
   for (int i = 0; i < 200; ++i) {
@@ -61,47 +61,45 @@ double suction_of_conductivity(const Soil& soil, double k) {
   return 0.5 * (lo + hi);
 }
 
-const Soil kLoam{0.02, 1.5, 0.5, 20};
-const Soil kSand{0.08, 2.2, 0.5, 300};
-const Soil kClay{0.005, 1.15, -1.0, 4};
+const Curve kLoam{0.02, 1.5, 0.5, 20};
+const Curve kSand{0.08, 2.2, 0.5, 300};
+const Curve kClay{0.005, 1.15, -1.0, 4};
 
 class SteadyFlowProfile : public ::testing::Test {
  protected:
-  SteadyFlowProfile() : dialogue(in, out, err), s(dialogue) {}
-
-  void use(const Soil& soil) {
-    Par& p = s.par;
-    p.thr = 0.05;
-    p.ths = 0.4;
-    p.alpha = soil.alpha;
-    p.n = soil.n;
-    p.m = 1 - 1 / soil.n;
-    p.expo = soil.expo;
-    p.conds = soil.conds;
-    p.hcrit = 0.01;
-    p.alpha_n = std::pow(p.alpha, p.n);
-    p.inv_n = 1 / p.n;
-    p.inv_m = 1 / p.m;
-    s.global.task = 5;
-    s.global.given = 2;
+  void use(const Curve& curve) {
+    soil = Soil{};
+    soil.thr = 0.05;
+    soil.ths = 0.4;
+    soil.alpha = curve.alpha;
+    soil.n = curve.n;
+    soil.m = 1 - 1 / curve.n;
+    soil.expo = curve.expo;
+    soil.conds = curve.conds;
+    soil.hcrit = 0.01;
+    soil.alpha_n = std::pow(soil.alpha, soil.n);
+    soil.inv_n = 1 / soil.n;
+    soil.inv_m = 1 / soil.m;
   }
 
-  std::istringstream in;
-  std::ostringstream out, err;
-  Dialogue dialogue;
-  Session s;
+  Profile integrate(double q, double lim, double first_dz, const Layered* layers = nullptr) {
+    return integrate_profile(soil, last, layers, q, lim, first_dz);
+  }
+
+  Soil soil;
+  LastEvaluation last;
 };
 
 TEST_F(SteadyFlowProfile, UpwardFlowFollowsTheIntegralOfDarcysLaw) {
   struct Case {
-    const Soil* soil;
+    const Curve* soil;
     double q;
   };
   const Case cases[] = {{&kLoam, 0.1}, {&kLoam, 0.5}, {&kSand, 0.2}, {&kClay, 0.05}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.q);
     use(*c.soil);
-    const Profile p = integrate_profile(s, c.q, -1e7, 0.5, false);
+    const Profile p = integrate(c.q, -1e7, 0.5);
     EXPECT_EQ(p.end, ProfileEnd::converged);
     ASSERT_GE(p.rows.size(), 3u);
     for (const ProfileRow& r : p.rows) {
@@ -115,14 +113,14 @@ TEST_F(SteadyFlowProfile, UpwardFlowFollowsTheIntegralOfDarcysLaw) {
 
 TEST_F(SteadyFlowProfile, DownwardFlowSettlesWhereConductivityEqualsTheFlux) {
   struct Case {
-    const Soil* soil;
+    const Curve* soil;
     double q;
   };
   const Case cases[] = {{&kLoam, -0.5}, {&kLoam, -5}, {&kSand, -1}, {&kClay, -0.01}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.q);
     use(*c.soil);
-    const Profile p = integrate_profile(s, c.q, 1e7, 0.5, false);
+    const Profile p = integrate(c.q, 1e7, 0.5);
     EXPECT_EQ(p.end, ProfileEnd::converged);
     const double h_star = suction_of_conductivity(*c.soil, -c.q);
     EXPECT_NEAR(p.h, h_star, 0.005 * h_star);
@@ -137,7 +135,7 @@ TEST_F(SteadyFlowProfile, DownwardFlowSettlesWhereConductivityEqualsTheFlux) {
 
 TEST_F(SteadyFlowProfile, NoFluxGivesTheHydrostaticProfileUpToTheLimit) {
   use(kLoam);
-  const Profile p = integrate_profile(s, 0, -300, 0.5, false);
+  const Profile p = integrate(0, -300, 0.5);
   EXPECT_EQ(p.end, ProfileEnd::limit);
   EXPECT_EQ(p.z, 300);
   EXPECT_EQ(p.h, 300);
@@ -158,7 +156,7 @@ TEST_F(SteadyFlowProfile, LimitsAtTheStartEndAfterTheFirstStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.q);
     use(kLoam);
-    const Profile p = integrate_profile(s, c.q, c.lim, c.first_dz, false);
+    const Profile p = integrate(c.q, c.lim, c.first_dz);
     EXPECT_EQ(p.end, ProfileEnd::limit);
     EXPECT_EQ(p.z, c.first_dz);
   }
@@ -167,19 +165,16 @@ TEST_F(SteadyFlowProfile, LimitsAtTheStartEndAfterTheFirstStep) {
 TEST_F(SteadyFlowProfile, ProfilesThatNeverSettleStopAfterTheStepLimit) {
   // A hydrostatic column with an unreachable limit climbs half a centimetre per step.
   use(kLoam);
-  Profile p = integrate_profile(s, 0, -1e12, 0.5, false);
+  Profile p = integrate(0, -1e12, 0.5);
   EXPECT_EQ(p.end, ProfileEnd::step_limit);
   EXPECT_EQ(p.z, 0.5 * kMaxProfileSteps);
   EXPECT_EQ(p.h, 0.5 * kMaxProfileSteps);
 
   // No soil parameters at all: every conductivity is zero or not a number.
-  s.par = Par{};
-  s.global = Global{};
-  s.global.task = 5;
-  s.global.given = 2;
+  soil = Soil{};
   for (double q : {0.1, 0.0, -0.1}) {
     SCOPED_TRACE(q);
-    p = integrate_profile(s, q, q < 0 ? 1e12 : -1e12, 0.25, false);
+    p = integrate(q, q < 0 ? 1e12 : -1e12, 0.25);
     EXPECT_NE(p.end, ProfileEnd::limit);
     EXPECT_LE(p.z, 0.5 * kMaxProfileSteps);
   }
@@ -187,8 +182,9 @@ TEST_F(SteadyFlowProfile, ProfilesThatNeverSettleStopAfterTheStepLimit) {
 
 TEST_F(SteadyFlowProfile, LayeredProfileSwitchesSoilsWithElevation) {
   // Loam up to 20 cm, sand up to 40 cm, clay above; upward flux.
-  const Soil* soils[] = {&kLoam, &kSand, &kClay};
-  Layered& l = s.layered;
+  const Curve* soils[] = {&kLoam, &kSand, &kClay};
+  Layered layers;
+  Layered& l = layers;
   const double low[4] = {0, 20, 40, 10000};
   for (int i = 0; i < 4; ++i) l.low_bound[i] = low[i];
   for (int i = 0; i < 3; ++i) {
@@ -201,7 +197,7 @@ TEST_F(SteadyFlowProfile, LayeredProfileSwitchesSoilsWithElevation) {
   }
   use(kLoam);
   const double q = 0.05;
-  const Profile p = integrate_profile(s, q, -1e7, 0.5, true);
+  const Profile p = integrate(q, -1e7, 0.5, &layers);
   EXPECT_EQ(p.end, ProfileEnd::converged);
 
   // Independent march in suction: dz = K/(K + q) dh with the soil of the current z.
@@ -214,12 +210,12 @@ TEST_F(SteadyFlowProfile, LayeredProfileSwitchesSoilsWithElevation) {
   }
   EXPECT_GT(p.z, 40);  // the profile reaches the clay
   EXPECT_NEAR(p.z, z, 0.01 * z);
-  EXPECT_EQ(s.par.conds, kClay.conds);  // par holds the top layer
+  EXPECT_EQ(soil.conds, kClay.conds);  // the soil is the top layer
 }
 
 TEST_F(SteadyFlowProfile, HeightOfATopHeadMatchesTheIntegral) {
   struct Case {
-    const Soil* soil;
+    const Curve* soil;
     double q, hp_top;
   };
   const Case cases[] = {{&kLoam, 0.02, -100}, {&kLoam, 0.5, -1000}, {&kSand, 0.1, -500},
@@ -227,9 +223,9 @@ TEST_F(SteadyFlowProfile, HeightOfATopHeadMatchesTheIntegral) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hp_top);
     use(*c.soil);
-    const double z = height_of_head(s, c.q, c.hp_top, false);
-    EXPECT_GE(s.global.h, -c.hp_top);
-    EXPECT_NEAR(z, height(*c.soil, c.q, s.global.h), 0.005 * z);
+    const HeadHeight top = height_of_head(soil, last, nullptr, c.q, c.hp_top);
+    EXPECT_GE(top.h, -c.hp_top);
+    EXPECT_NEAR(top.z, height(*c.soil, c.q, top.h), 0.005 * top.z);
   }
 }
 

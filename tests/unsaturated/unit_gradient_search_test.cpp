@@ -13,17 +13,13 @@ namespace quillo::testing {
 namespace {
 
 // K at effective saturation se through the evaluator's inverse.
-double conductivity_at(Session& s, double se) {
-  s.global.task = 8;
-  s.global.given = 3;
-  s.global.theta = s.par.thr + se * (s.par.ths - s.par.thr);
-  vangen(s);
-  return s.global.k;
+double conductivity_at(const Soil& soil, double se) {
+  return vangen_from_water_content(soil, soil.thr + se * (soil.ths - soil.thr))->k;
 }
 
 struct SlopeCase {
   const char* soil;
-  TextureRow row;
+  SoilRow row;
   double se;
 };
 
@@ -34,22 +30,18 @@ class Zero2Slope : public ::testing::TestWithParam<SlopeCase> {};
 TEST_P(Zero2Slope, AnalyticSlopeMatchesDifferenceQuotient) {
   const SlopeCase& c = GetParam();
   SoilSession t(c.row);
-  Session& s = t.s;
+  const Soil& soil = t.s.soil;
   const double step = 1e-6 * c.se;
   const double quotient =
-      (conductivity_at(s, c.se + step) - conductivity_at(s, c.se - step)) / (2 * step);
+      (conductivity_at(soil, c.se + step) - conductivity_at(soil, c.se - step)) / (2 * step);
 
-  double target = 3.5;
-  double se = c.se;
-  double residual = 0;
-  zero2(s, target, se, residual);
-  EXPECT_NEAR(s.global.dk_dse, quotient, 1e-5 * std::fabs(quotient)) << c.soil << " se=" << c.se;
-  const double dtheta = s.par.ths - s.par.thr;
-  EXPECT_DOUBLE_EQ(s.global.dk_dtheta, s.global.dk_dse / dtheta);
-  EXPECT_DOUBLE_EQ(residual, s.global.dk_dtheta - 3.5);
-  EXPECT_EQ(se, c.se);
-  EXPECT_EQ(s.global.given, 3);
-  EXPECT_EQ(s.global.task, 8);
+  const Zero2 z = zero2(t.functions(), 3.5, c.se);
+  EXPECT_NEAR(z.dk_dse, quotient, 1e-5 * std::fabs(quotient)) << c.soil << " se=" << c.se;
+  EXPECT_EQ(z.dk_dse, mualem_slope(soil, c.se));
+  const double dtheta = soil.ths - soil.thr;
+  EXPECT_DOUBLE_EQ(z.dk_dtheta, z.dk_dse / dtheta);
+  EXPECT_DOUBLE_EQ(z.residual, z.dk_dtheta - 3.5);
+  EXPECT_EQ(z.se, c.se);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,13 +63,10 @@ TEST(Zero2, ClampsSaturationIntoUnitRange) {
                         {0.4, 0.4}};
   for (const Case& c : cases) {
     SoilSession t(kSlu);
-    double target = 0;
-    double se = c.in;
-    double residual = 0;
-    zero2(t.s, target, se, residual);
-    EXPECT_EQ(se, c.out) << "input " << c.in;
+    const Zero2 z = zero2(t.functions(), 0, c.in);
+    EXPECT_EQ(z.se, c.out) << "input " << c.in;
     // The evaluation happened at the clamped value.
-    EXPECT_DOUBLE_EQ(t.s.global.theta, kSlu.thr + c.out * (t.s.par.ths - t.s.par.thr));
+    EXPECT_DOUBLE_EQ(t.s.last.theta, kSlu.thr + c.out * (t.s.soil.ths - t.s.soil.thr));
   }
 }
 
@@ -92,71 +81,62 @@ TEST(Zero2, NearSaturationModificationSlope) {
   const Case cases[] = {{0.999, true}, {0.98, true}, {0.6, false}, {0.3, false}};
   for (const Case& c : cases) {
     SoilSession modified(kSlu);
-    modified.s.global.schaap = 2;
-    double target = 0;
-    double se = c.se;
-    double residual = 0;
-    zero2(modified.s, target, se, residual);
-    const double slope = modified.s.global.dk_dse;
-    ASSERT_EQ(modified.s.global.h < 40, c.blended) << "se " << c.se << " h " << modified.s.global.h;
+    modified.s.soil.schaap = 2;
+    const Zero2 z = zero2(modified.functions(), 0, c.se);
+    const double slope = z.dk_dse;
+    ASSERT_EQ(z.h < 40, c.blended) << "se " << c.se << " h " << z.h;
 
     SoilSession plain(kSlu);
-    zero2(plain.s, target, se, residual);
+    const double plain_slope = zero2(plain.functions(), 0, c.se).dk_dse;
     if (c.blended) {
       // The backward quotient over half a percent of Se of the blended curve.
-      const double k_hi = conductivity_at(modified.s, c.se);
-      const double k_lo = conductivity_at(modified.s, 0.995 * c.se);
+      const double k_hi = conductivity_at(modified.s.soil, c.se);
+      const double k_lo = conductivity_at(modified.s.soil, 0.995 * c.se);
       const double quotient = (k_hi - k_lo) / (0.005 * c.se);
       EXPECT_NEAR(slope, quotient, 1e-5 * std::fabs(quotient)) << "se " << c.se;
-      EXPECT_NE(slope, plain.s.global.dk_dse);
+      EXPECT_NE(slope, plain_slope);
     } else {
-      EXPECT_EQ(slope, plain.s.global.dk_dse) << "se " << c.se;
+      EXPECT_EQ(slope, plain_slope) << "se " << c.se;
     }
   }
 }
 
 // Effective saturation with dK/dtheta = target, by bisection (dK/dtheta
 // rises with Se on these soils).
-double bisect_root(const TextureRow& row, double target) {
+double bisect_root(const SoilRow& row, double target) {
   SoilSession t(row);
   double lo = 1e-6;
   double hi = 0.999999;
   for (int i = 0; i < 200; ++i) {
-    double mid = 0.5 * (lo + hi);
-    double residual = 0;
-    zero2(t.s, target, mid, residual);
-    (residual < 0 ? lo : hi) = mid;
+    const double mid = 0.5 * (lo + hi);
+    (zero2(t.functions(), target, mid).residual < 0 ? lo : hi) = mid;
   }
   return 0.5 * (lo + hi);
 }
 
 struct RootCase {
   const char* soil;
-  TextureRow row;
+  SoilRow row;
   double depth;  // cm
   double day;
   double start;  // se_root on entry
 };
 
-class NewtonRoot : public ::testing::TestWithParam<RootCase> {};
+class NewtonSearch : public ::testing::TestWithParam<RootCase> {};
 
-TEST_P(NewtonRoot, FindsSaturationOfTheFrontSpeed) {
+TEST_P(NewtonSearch, FindsSaturationOfTheFrontSpeed) {
   const RootCase& c = GetParam();
   SoilSession t(c.row);
-  Session& s = t.s;
-  s.global.x = c.depth;
-  s.global.time = c.day;
-  s.global.se_root = c.start;
-  newton(s);
+  const Soil& soil = t.s.soil;
+  const NewtonRoot root = newton(t.functions(), c.depth, c.day, c.start);
   const double expected = bisect_root(c.row, c.depth / c.day);
-  EXPECT_NEAR(s.global.se_root, expected, 2e-4) << c.soil;
-  EXPECT_DOUBLE_EQ(s.global.fx, s.par.thr + (s.par.ths - s.par.thr) * s.global.se_root);
-  EXPECT_EQ(s.global.x, c.depth);  // the integrand protocol: x untouched
-  EXPECT_EQ(t.console.str(), "");
+  EXPECT_EQ(root.end, NewtonEnd::converged) << c.soil;
+  EXPECT_NEAR(root.se, expected, 2e-4) << c.soil;
+  EXPECT_DOUBLE_EQ(root.theta, soil.thr + (soil.ths - soil.thr) * root.se);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    TextureClasses, NewtonRoot,
+    TextureClasses, NewtonSearch,
     ::testing::Values(RootCase{"Slu", kSlu, 50, 1, 0.95}, RootCase{"Slu", kSlu, 0.1, 100, 0.95},
                       RootCase{"Slu", kSlu, 100, 10, 0.5}, RootCase{"Ls2", kLs2, 30, 5, 0.95},
                       RootCase{"Uu", kUu, 100, 100, 0.95}, RootCase{"fS", kFs, 10, 2, 0.98},
@@ -167,33 +147,26 @@ INSTANTIATE_TEST_SUITE_P(
 // the search stays at its start.
 TEST(Newton, StartAbovePerturbationLimitStaysPut) {
   SoilSession t(kFs);
-  t.s.global.x = 10;
-  t.s.global.time = 2;
-  t.s.global.se_root = 0.995;
-  newton(t.s);
-  EXPECT_EQ(t.s.global.se_root, 0.995);
-  EXPECT_EQ(t.console.str(), "");
+  const NewtonRoot root = newton(t.functions(), 10, 2, 0.995);
+  EXPECT_EQ(root.se, 0.995);
+  EXPECT_EQ(root.end, NewtonEnd::converged);
 }
 
 // A soil with a strongly negative tortuosity exponent has a slope curve that
 // the damped secant leaves through zero: the failure line, and the last
 // estimate (outside 0..1) is still handed on.
 TEST(Newton, ReportsFailureAndKeepsLastEstimate) {
-  const TextureRow odd{0.05f, 0.4f, 0.05f, 1.5f, -5.0f, 100.0f};
+  const SoilRow odd{0.0f, 0.05f, 0.4f, 0.05f, 1.5f, -5.0f, 100.0f};
   SoilSession t(odd);
-  Session& s = t.s;
-  s.global.time = 1;
-  s.global.se_root = 0.95;
-  bool failed = false;
-  for (double z = 0.1; z < 10.2 && !failed; z += 0.1) {
-    s.global.x = z;
-    t.console.str("");
-    newton(s);
-    failed = t.console.str() == "  NEWTON failed \n";
+  const Soil& soil = t.s.soil;
+  // Each depth starts from the saturation found at the depth before.
+  NewtonRoot root{0, 0.95, NewtonEnd::converged};
+  for (double z = 0.1; z < 10.2 && root.end != NewtonEnd::failed; z += 0.1) {
+    root = newton(t.functions(), z, 1, root.se);
   }
-  ASSERT_TRUE(failed);
-  EXPECT_TRUE(s.global.se_root < 0 || s.global.se_root > 1) << s.global.se_root;
-  EXPECT_DOUBLE_EQ(s.global.fx, s.par.thr + (s.par.ths - s.par.thr) * s.global.se_root);
+  ASSERT_EQ(root.end, NewtonEnd::failed);
+  EXPECT_TRUE(root.se < 0 || root.se > 1) << root.se;
+  EXPECT_DOUBLE_EQ(root.theta, soil.thr + (soil.ths - soil.thr) * root.se);
 }
 
 }  // namespace
