@@ -14,7 +14,6 @@
 
 #include "unsaturated/calculators.hpp"
 #include "console/dialogue.hpp"
-#include "console/session.hpp"
 #include "soil/soil.hpp"
 #include "soil/soils.hpp"
 
@@ -40,16 +39,18 @@ __attribute__((weak)) void operator delete(void* p, std::size_t) noexcept { std:
 namespace {
 
 // Runs one calculator on the typed answers; returns the console length.
-std::size_t run_calculator(void (*calculator)(quillo::Session&), const std::string& answers,
-                           const std::string& report) {
+using Entry = void (*)(quillo::Dialogue&, const quillo::HydraulicFunctions&);
+
+std::size_t run_calculator(Entry calculator, const std::string& answers, const std::string& report) {
   std::istringstream in(answers);
   std::ostringstream console;
   std::ostringstream diagnostics;
   quillo::Dialogue io(in, console, diagnostics);
   io.open_report(report);
-  quillo::Session s(io);
-  quillo::take_texture_class(s.soil, quillo::soils[4]);  // Slu
-  calculator(s);
+  quillo::Soil soil;
+  quillo::take_texture_class(soil, quillo::soils[4]);  // Slu
+  quillo::LastEvaluation last;
+  calculator(io, quillo::HydraulicFunctions(soil, last));
   io.flush();
   return console.str().size();
 }
@@ -58,7 +59,7 @@ std::string temp_report() {
   return (std::filesystem::temp_directory_path() / "quillo_unsaturated_bench.txt").string();
 }
 
-void run(benchmark::State& state, void (*calculator)(quillo::Session&), const std::string& answers) {
+void run(benchmark::State& state, Entry calculator, const std::string& answers) {
   const std::string report = temp_report();
   long allocated = 0;
   for (auto _ : state) {
@@ -78,7 +79,11 @@ BENCHMARK(BM_InternalDrainage365Days)->Unit(benchmark::kMillisecond);
 
 // 100 cm column, days 1 to 100.
 void BM_UnitGradientDays1To100(benchmark::State& state) {
-  run(state, quillo::unit_gradient_drainage, "100\n1\n100\n0\n");
+  const Entry unit_gradient = [](quillo::Dialogue& io, const quillo::HydraulicFunctions& soil) {
+    quillo::DryingTime time;
+    quillo::unit_gradient_drainage(io, soil, time);
+  };
+  run(state, unit_gradient, "100\n1\n100\n0\n");
 }
 BENCHMARK(BM_UnitGradientDays1To100)->Unit(benchmark::kMillisecond);
 

@@ -1,13 +1,15 @@
 // The three calculators of the drainage sub-menu. Each runs its dialogue
-// until its exit answer and returns to the main menu.
+// until its exit answer and returns to the main menu. Lengths in metres
+// (furrows in centimetres), times in days.
 #pragma once
+
+#include "console/dialogue.hpp"
+#include "soil/hydraulic_functions.hpp"
 
 namespace quillo {
 
-struct Session;
-
-void drain_spacing(Session& s);        // drain_spacing.cpp
-void nonsteady_drainage(Session& s);   // nonsteady_drainage.cpp
-void furrow_infiltration(Session& s);  // furrow_infiltration.cpp
+void drain_spacing(Dialogue& io);                                           // drain_spacing.cpp
+void nonsteady_drainage(Dialogue& io, const HydraulicFunctions& soil);     // nonsteady_drainage.cpp
+void furrow_infiltration(Dialogue& io, const HydraulicFunctions& soil);    // furrow_infiltration.cpp
 
 }  // namespace quillo

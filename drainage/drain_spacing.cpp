@@ -8,7 +8,6 @@
 
 #include "drainage/calculators.hpp"
 #include "console/report_rules.hpp"
-#include "console/session.hpp"
 #include "drainage/drain_factors.hpp"
 #include "soil/constants.hpp"
 
@@ -29,22 +28,22 @@ struct Drain {
 
 // A prompt line and the answer to it, one length or rate. An answer that
 // supplies no value leaves 0.
-double ask(Session& s, std::string_view prompt, std::string_view what) {
-  s.io.say({prompt});
+double ask(Dialogue& io, std::string_view prompt, std::string_view what) {
+  io.say({prompt});
   double value = 0;
-  s.io.read(what, value);
+  io.read(what, value);
   return value;
 }
 
 // The conductivities of the top and the bottom layer, typed in one answer.
-void ask_layers(Session& s, std::string_view prompt, double& k1, double& k2) {
-  s.io.say({prompt});
-  s.io.read("conductivities of top and bottom layer", k1, k2);
+void ask_layers(Dialogue& io, std::string_view prompt, double& k1, double& k2) {
+  io.say({prompt});
+  io.read("conductivities of top and bottom layer", k1, k2);
 }
 
 // Spacing over a deep aquifer: L = pi K h / (q ln(L/u)), solved by iteration
 // from l_start. Gives up after 501 evaluations and keeps the last one.
-void deep_aquifer(Session& s, const Drain& dr, double k, double d0, double l_start) {
+void deep_aquifer(Dialogue& io, const Drain& dr, double k, double d0, double l_start) {
   double l_old = l_start;
   double change = 1000;
   double l = l_old;
@@ -55,15 +54,15 @@ void deep_aquifer(Session& s, const Drain& dr, double k, double d0, double l_sta
     l_old = l;
     counter = counter + 1;
     if (counter > 500) {
-      s.io.say({" no convergence "});
+      io.say({" no convergence "});
       break;
     }
   }
-  s.io.say({" DRSP= ", l, " m"});
+  io.say({" DRSP= ", l, " m"});
   static const Format kDeep(
       "(/,2X,' Dzero large',/,2X,'Dzero= ',F6.2,' m, Ks= ',        F8.4,' m/d',"
       "' DRSP= ',F6.2,' m')");
-  s.io.report(kDeep, {d0, k, l});
+  io.report(kDeep, {d0, k, l});
 }
 
 // Hooghoudt-type spacing over a flowing layer of mean thickness dm with the
@@ -71,52 +70,52 @@ void deep_aquifer(Session& s, const Drain& dr, double k, double d0, double l_sta
 double hooghoudt(double dm, double cr, double g) { return 2 * dm * (std::sqrt(cr * cr + g) - cr); }
 
 // Counts one round of an unbounded iteration; true when the round limit is reached.
-bool round_limit(Session& s, std::int32_t& rounds) {
+bool round_limit(Dialogue& io, std::int32_t& rounds) {
   rounds = rounds + 1;
   if (rounds < max_rounds) return false;
-  s.io.say({" no convergence "});
+  io.say({" no convergence "});
   return true;
 }
 
-void homogeneous(Session& s, const Drain& dr, double& k) {
-  s.io.say({" saturated hydraulic conductivity (Ks), m/d "});
-  s.io.read("saturated hydraulic conductivity", k);
-  s.io.say({" drain close to bottom? (0,1)"});
+void homogeneous(Dialogue& io, const Drain& dr, double& k) {
+  io.say({" saturated hydraulic conductivity (Ks), m/d "});
+  io.read("saturated hydraulic conductivity", k);
+  io.say({" drain close to bottom? (0,1)"});
   std::int32_t close = 0;
-  s.io.read("drain close to bottom", close);
+  io.read("drain close to bottom", close);
   if (close != 0) {
     const double l = dr.h / (double(0.5f) * std::sqrt(dr.q / k) - dr.q * std::log(dr.f) / (pi * k));
-    s.io.say({"DRSP= ", l, "m"});
-    if (k < double(0.2f)) s.io.say({" Warning:Condition k>0.2 violated"});
+    io.say({"DRSP= ", l, "m"});
+    if (k < double(0.2f)) io.say({" Warning:Condition k>0.2 violated"});
     static const Format kClose(
         "(/,2X,'Homogeneous aquifer, drain close to bottom ',         /, 2X,'Ks= ',F6.2,' m/d',"
         "'Drain spacing= ',F6.2,' m')");
-    s.io.report(kClose, {k, l});
+    io.report(kClose, {k, l});
     return;
   }
-  const double d0 = ask(s, " Drain elevation above impervious layer (m):", "drain elevation");
+  const double d0 = ask(io, " Drain elevation above impervious layer (m):", "drain elevation");
   const double dm = dr.h * double(0.5f) + d0;
   const double cr = drainc(1, d0, dr.u);
   const double l = hooghoudt(dm, cr, (dr.h / dm) * (2 * k / dr.q - 1));
   if (l * double(0.25f) >= d0) {
-    s.io.say({" DRSP= ", l, " m"});
+    io.say({" DRSP= ", l, " m"});
     static const Format kSmall(
         "(/,2X,'Homogeneous aquifer, Dzero small',/,2X,             'Ks (m/d)= ',F6.2,"
         "' Dzero (m)= ',F6.2,' DRSP (m)= ',F6.2)");
-    s.io.report(kSmall, {k, d0, l});
+    io.report(kSmall, {k, d0, l});
     return;
   }
-  deep_aquifer(s, dr, k, d0, l);
+  deep_aquifer(io, dr, k, d0, l);
 }
 
 // The bottom layer's conductivity K2 is what the block shows as Ks, and what
 // the deep-aquifer hand-over leaves in k.
-void drain_at_boundary(Session& s, const Drain& dr, double& k) {
-  s.io.say({" Two-layered aquifer, drain at boundary "});
-  const double d0 = ask(s, " Drain elevation above imp. stratum (m):", "drain elevation");
+void drain_at_boundary(Dialogue& io, const Drain& dr, double& k) {
+  io.say({" Two-layered aquifer, drain at boundary "});
+  const double d0 = ask(io, " Drain elevation above imp. stratum (m):", "drain elevation");
   double k1 = 0;
   double k2 = 0;
-  ask_layers(s, "  Ks m/d top layer, bottom layer:", k1, k2);
+  ask_layers(io, "  Ks m/d top layer, bottom layer:", k1, k2);
   const double cr = drainc(1, d0, dr.u);
   // Spacing with the equivalent depth of the bottom layer, which itself depends
   // on the spacing: iterate to a metre.
@@ -133,35 +132,35 @@ void drain_at_boundary(Session& s, const Drain& dr, double& k) {
     }
     change = std::fabs(l - l_old);
     l_old = l;
-    if (round_limit(s, rounds)) break;
+    if (round_limit(io, rounds)) break;
   }
   if (d0 > l * double(0.25f)) {
     k = k2;
-    deep_aquifer(s, dr, k, d0, 1000);
+    deep_aquifer(io, dr, k, d0, 1000);
     return;
   }
-  s.io.say({"  DRSP= ", l, " m"});
+  io.say({"  DRSP= ", l, " m"});
   static const Format kBoundary(
       "(/,2x,  'Two-layered aquifer, drain at boundary',/,2X,       'Dzero= ',F6.2,' m, Ks= ',F6.2,"
       "' m/d, DRSP= ',F6.2,' m')");
-  s.io.report(kBoundary, {d0, k2, l});
+  io.report(kBoundary, {d0, k2, l});
 }
 
-void drain_in_top_layer(Session& s, const Drain& dr) {
-  s.io.say({"two-layered aquifer, drain in top layer "});
-  s.io.say({"Enter drain elevation above boundary and thickness ", "of bottom layer, m "});
+void drain_in_top_layer(Dialogue& io, const Drain& dr) {
+  io.say({"two-layered aquifer, drain in top layer "});
+  io.say({"Enter drain elevation above boundary and thickness ", "of bottom layer, m "});
   double d0 = 0;
   double d2 = 0;
-  s.io.read("drain elevation above boundary and thickness of bottom layer", d0, d2);
+  io.read("drain elevation above boundary and thickness of bottom layer", d0, d2);
   double k1 = 0;
   double k2 = 0;
-  ask_layers(s, " Ks m/d top layer, bottom layer:", k1, k2);
+  ask_layers(io, " Ks m/d top layer, bottom layer:", k1, k2);
   // The block goes out first so that it stands in the report whatever follows.
   static const Format kTop(
       "(/,2X, 'Two-layered aquifer, drain in top layer ',/,2X,      'Dzero  = ',F6.2,"
       "' m, Ks (top layer)= ',F6.2,' m/d',  /,2X,       'Ks bott= ',F6.2,"
       "' m/d,thickness of bottom layer= ',F8.4,' m')");
-  s.io.report(kTop, {d0, k1, k2, d2});
+  io.report(kTop, {d0, k1, k2, d2});
   double a = 0;
   bmatrix(d2, d0, k1, k2, a);
   const double cr = drainc(a, d0, dr.u);
@@ -169,40 +168,40 @@ void drain_in_top_layer(Session& s, const Drain& dr) {
   if (k1 / k2 >= double(0.1f)) {
     const double dm = dr.h / 2 + d0 + d2 * k2 / k1;
     l = hooghoudt(dm, cr, (dr.h / dm) * (2 * k1 / dr.q - 1));
-    s.io.say({" DRSP= ", l, "m"});
+    io.say({" DRSP= ", l, "m"});
   } else {
     const double dm = d0 + d2 * k2 / k1;
     l = hooghoudt(dm, cr, (dr.h / dm) * (2 * k1 / dr.q + dr.q / k1 - 3));
-    s.io.say({" DRSP= ", l, " m"});
+    io.say({" DRSP= ", l, " m"});
   }
   static const Format kSpacing("(2X,  ' DRSP= ',F6.2,'m')");
-  s.io.report(kSpacing, {l});
+  io.report(kSpacing, {l});
 }
 
-void drain_in_bottom_layer(Session& s, const Drain& dr) {
-  s.io.say({" case 4: two-layered aquifer, drain in bottom layer"});
-  const double dt = ask(s, " Distance drain to upper boundary between layers ", "distance to boundary");
-  const double d0 = ask(s, " Distance drain to impervious bottom ", "distance to bottom");
+void drain_in_bottom_layer(Dialogue& io, const Drain& dr) {
+  io.say({" case 4: two-layered aquifer, drain in bottom layer"});
+  const double dt = ask(io, " Distance drain to upper boundary between layers ", "distance to boundary");
+  const double d0 = ask(io, " Distance drain to impervious bottom ", "distance to bottom");
   double k1 = 0;
   double k2 = 0;
-  ask_layers(s, " Ks m/d top layer, bottom layer:", k1, k2);
+  ask_layers(io, " Ks m/d top layer, bottom layer:", k1, k2);
   const double ds = d0 + dt;
   const double cr = drainc(1, d0, dr.u);
   const double l = hooghoudt(ds, cr, (2 * k2 / (k1 * ds)) * ((k1 / dr.q - 2) * dr.h + dt));
-  s.io.say({" DRSP= ", l, " m"});
+  io.say({" DRSP= ", l, " m"});
   static const Format kBottom(
       "(/,2X, 'Two-layered aquifer, drain in bottom layer',/,2X,    "
       "' Distance drain to upper boundary between layers ',F6.2,/,2X,    "
       "' Distance drain to bottom, Ks top and bottom layer: ',3F6.2,     "
       "' Drain spacing (m) = ',F6.2)");
-  s.io.report(kBottom, {dt, d0, k1, k2, l});
+  io.report(kBottom, {dt, d0, k1, k2, l});
 }
 
-void confined_aquifer(Session& s, const Drain& dr, double& k) {
-  const double dd = ask(s, " Enter depth of drain beneath land surface ", "depth of drain");
-  const double d0 = ask(s, "Enter distance drain to confining bottom,dzero", "distance to bottom");
-  s.io.say({" Ks, m/d "});
-  s.io.read("conductivity", k);
+void confined_aquifer(Dialogue& io, const Drain& dr, double& k) {
+  const double dd = ask(io, " Enter depth of drain beneath land surface ", "depth of drain");
+  const double d0 = ask(io, "Enter distance drain to confining bottom,dzero", "distance to bottom");
+  io.say({" Ks, m/d "});
+  io.read("conductivity", k);
   const double f = dr.f;
   const double d = dr.d;
   const double h = dr.h;
@@ -221,73 +220,73 @@ void confined_aquifer(Session& s, const Drain& dr, double& k) {
     l2 = pi * d0 / ((a - 1) * std::log(2 * l_old / (pi * r2)) + double(0.69315f));
     change = std::fabs(l2 - l_old);
     l_old = l2;
-    if (round_limit(s, rounds)) break;
+    if (round_limit(io, rounds)) break;
   }
   const double l = double(0.33f) * l1 > d0 ? l1 : l2;
-  s.io.say({" DRSP= ", l, " m"});
+  io.say({" DRSP= ", l, " m"});
   static const Format kConfined(
       "(/,2X,'Confining layer on top of water-filled aquifer',/,    2X,"
       "'distance soil  surface to drain depth= ',F6.2,' m',/,         2X,"
       "'distance drain to  confining  bottom = ',F6.2,' m',/,         2X,'Ks= ' ,F6.2,' m/d',/,"
       "                                         2X,'DRSP= ',F6.2,' m')");
-  s.io.report(kConfined, {dd, d0, k, l});
+  io.report(kConfined, {dd, d0, k, l});
 }
 
 // One pass: title, common questions, geometry block, case menu and the case.
 // Returns false when the user leaves the calculator.
-bool pass(Session& s, double& k) {
+bool pass(Dialogue& io, double& k) {
   static const Format kTitle(
       "(/,2X,' Steady-state field drainage, ',                      'units here meter and day ')");
-  s.io.report(kTitle);
-  s.io.report(separator_rule());
-  s.io.show(kTitle);
+  io.report(kTitle);
+  io.report(separator_rule());
+  io.show(kTitle);
 
-  s.io.say({" exit from this menu point? (0,1)"});
+  io.say({" exit from this menu point? (0,1)"});
   std::int32_t leave = 0;
-  s.io.read("exit from this menu point", leave);
+  io.read("exit from this menu point", leave);
   if (leave == 1) return false;
 
   Drain dr;
-  s.io.say({" tile drainage? (0,1)"});
+  io.say({" tile drainage? (0,1)"});
   std::int32_t tile = 0;
-  s.io.read("tile drainage", tile);
+  io.read("tile drainage", tile);
   dr.f = tile == 1 ? double(0.1f) : double(0.2f);
-  dr.d = ask(s, " tile diameter or ditch bottom width,m: ", "tile diameter or ditch bottom width");
-  const double t = ask(s, "Thickness of filter layer,m", "thickness of filter layer");
+  dr.d = ask(io, " tile diameter or ditch bottom width,m: ", "tile diameter or ditch bottom width");
+  const double t = ask(io, "Thickness of filter layer,m", "thickness of filter layer");
   dr.u = dr.f * pi * (dr.d + 2 * t);
-  dr.h = ask(s, " Hydraulic head at midpoint over drain, m", "hydraulic head at midpoint");
-  dr.q = ask(s, " Drain discharge, m/d", "drain discharge");
+  dr.h = ask(io, " Hydraulic head at midpoint over drain, m", "hydraulic head at midpoint");
+  dr.q = ask(io, " Drain discharge, m/d", "drain discharge");
   static const Format kGeometry(
       "(/,5X,  'Diam./width  Rfilter    hgeo      QE',               /,8X,3(F6.2,3X),E12.4)");
-  s.io.report(kGeometry, {dr.d, t, dr.h, dr.q});
+  io.report(kGeometry, {dr.d, t, dr.h, dr.q});
 
-  s.io.say({" Description                              case no."});
-  s.io.say({" ------------------------------------------------ "});
-  s.io.say({" homogeneous aquifer                            1 "});
-  s.io.say({" two-layered aquifer, drain at boundary         2"});
-  s.io.say({" two-layered aquifer, drain in top layer        3"});
-  s.io.say({" two-layered aquifer, drain in bottom layer     4"});
-  s.io.say({" Confining layer on top of water-filled aquifer 5 "});
-  s.io.say({" Exit drain spacing section                     6"});
+  io.say({" Description                              case no."});
+  io.say({" ------------------------------------------------ "});
+  io.say({" homogeneous aquifer                            1 "});
+  io.say({" two-layered aquifer, drain at boundary         2"});
+  io.say({" two-layered aquifer, drain in top layer        3"});
+  io.say({" two-layered aquifer, drain in bottom layer     4"});
+  io.say({" Confining layer on top of water-filled aquifer 5 "});
+  io.say({" Exit drain spacing section                     6"});
   std::int32_t choice = 0;
-  s.io.read("case number", choice);
+  io.read("case number", choice);
   switch (choice) {
-    case 1: homogeneous(s, dr, k); return true;
-    case 2: drain_at_boundary(s, dr, k); return true;
-    case 3: drain_in_top_layer(s, dr); return true;
-    case 4: drain_in_bottom_layer(s, dr); return true;
-    case 5: confined_aquifer(s, dr, k); return true;
+    case 1: homogeneous(io, dr, k); return true;
+    case 2: drain_at_boundary(io, dr, k); return true;
+    case 3: drain_in_top_layer(io, dr); return true;
+    case 4: drain_in_bottom_layer(io, dr); return true;
+    case 5: confined_aquifer(io, dr, k); return true;
     default: return false;
   }
 }
 
 }  // namespace
 
-void drain_spacing(Session& s) {
+void drain_spacing(Dialogue& io) {
   // The aquifer conductivity of cases 1 and 5 stays from pass to pass (an
   // answer that supplies no value keeps it); case 2 leaves its bottom layer's.
   double k = 0;
-  while (pass(s, k)) {
+  while (pass(io, k)) {
   }
 }
 

@@ -3,25 +3,24 @@
 // Gardner's exponent is fitted to the current soil's conductivity at 60 cm.
 #include "drainage/calculators.hpp"
 #include "console/report_rules.hpp"
-#include "console/session.hpp"
 #include "drainage/furrow_head.hpp"
-#include "groundwater/calculator_passes.hpp"
+#include "console/passes.hpp"
 #include "soil/hydraulic_functions.hpp"
 
 namespace quillo {
 namespace {
 
-void write_header(Session& s) {
+void write_header(Dialogue& io) {
   static const Format kTitle(
       "(//, 1X,'Furrow irrigation: Pressure head at midpoint ',    'between furrows')");
   static const Format kBlankLine("('                                                 ')");
-  s.io.report(separator_rule());
-  s.io.show(kTitle);
-  s.io.report(kTitle);
-  s.io.report(kBlankLine);
+  io.report(separator_rule());
+  io.show(kTitle);
+  io.report(kTitle);
+  io.report(kBlankLine);
 }
 
-PassEnd calculation(Session& s) {
+PassEnd calculation(Dialogue& io, const HydraulicFunctions& soil) {
   static const Format kResult(
       "(5X,/,                                                      "
       "2X,' Spacing of furrows, cm: ',                     T50,F5.0 ,/,  "
@@ -33,47 +32,49 @@ PassEnd calculation(Session& s) {
       "2X,' Soil water pressure head at midpoint, cm: ',   T50,E12.4)");
 
   double spacing = 0;
-  s.io.say({" Spacing between furrows,Unit:cm, value<0 means exit"});
-  s.io.read("furrow spacing", spacing);
+  io.say({" Spacing between furrows,Unit:cm, value<0 means exit"});
+  io.read("furrow spacing", spacing);
   if (spacing < 0) return PassEnd::leave;
 
   double q0 = 0;
-  s.io.say({" Source strength", " given in liter per day per meter furrow length "});
-  s.io.read("source strength", q0);
+  io.say({" Source strength", " given in liter per day per meter furrow length "});
+  io.read("source strength", q0);
   if (q0 < 0) return PassEnd::leave;
   const double q = 10 * q0;  // litre/(d m) to cm3/(d cm)
 
-  const HydraulicState at_60 = HydraulicFunctions(s.soil, s.last).at_suction(60);
-  const double alpha = gardner_alpha(at_60.k, s.soil.conds, at_60.h);
-  if (alpha * spacing > 10) s.io.say({" method not valid for alpha*L>10"});
+  const HydraulicState at_60 = soil.at_suction(60);
+  const double alpha = gardner_alpha(at_60.k, soil.soil().conds, at_60.h);
+  if (alpha * spacing > 10) io.say({" method not valid for alpha*L>10"});
   const double mean_flux = q / spacing;
 
   double et = 0;
-  s.io.say({" Evapotranspiration rate, cm/day "});
-  s.io.read("evapotranspiration rate", et);
-  if (et < 0) s.io.say({" evapotranspiration cannot be <0 !"});
+  io.say({" Evapotranspiration rate, cm/day "});
+  io.read("evapotranspiration rate", et);
+  if (et < 0) io.say({" evapotranspiration cannot be <0 !"});
   const double frac = et / mean_flux;
 
   double zr = 0;
-  s.io.say({" depth of main root water uptake, cm "});
-  s.io.read("root uptake depth", zr);
+  io.say({" depth of main root water uptake, cm "});
+  io.read("root uptake depth", zr);
 
-  const double a = q / (spacing * s.soil.conds);
+  const double a = q / (spacing * soil.soil().conds);
   const double g = furrow_factor(alpha, spacing, frac, zr);
   if (g <= 0) {
-    s.io.say({" Irrigation does not meet evapotranspiration demand"});
-    s.io.say({" Choose narrower furrow spacing or larger ", "uptake depth or higher source strength"});
+    io.say({" Irrigation does not meet evapotranspiration demand"});
+    io.say({" Choose narrower furrow spacing or larger ", "uptake depth or higher source strength"});
     return PassEnd::restart;
   }
   const double hm = midpoint_head(a, g, alpha);
 
-  s.io.say({" pressure head at midpoint between furrows: ", hm, "cm"});
-  s.io.report(kResult, {spacing, q / 10, alpha, et, frac, zr, hm});
+  io.say({" pressure head at midpoint between furrows: ", hm, "cm"});
+  io.report(kResult, {spacing, q / 10, alpha, et, frac, zr, hm});
   return PassEnd::next;
 }
 
 }  // namespace
 
-void furrow_infiltration(Session& s) { run_passes(s, write_header, calculation); }
+void furrow_infiltration(Dialogue& io, const HydraulicFunctions& soil) {
+  run_passes([&] { write_header(io); }, [&] { return calculation(io, soil); });
+}
 
 }  // namespace quillo

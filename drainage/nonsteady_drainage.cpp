@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "drainage/calculators.hpp"
-#include "console/session.hpp"
 #include "drainage/equivalent_depth.hpp"
 #include "soil/hydraulic_functions.hpp"
 
@@ -41,41 +40,40 @@ double discharge(const Drains& dr, double deq, double hs) {
 
 // The dialogue up to the infiltration flux. False when the soil above the
 // drains is unsaturated; a water table above the surface asks again.
-bool ask(Session& s, Drains& dr) {
+bool ask(Dialogue& io, Drains& dr) {
   for (;;) {
-    s.io.say({" Non steady-state drainage "});
-    s.io.say({" Ks  m/d "});
-    s.io.read("saturated conductivity", dr.ks);
-    s.io.say({" Radius of drain tube, m"});
-    s.io.read("radius of drain tube", dr.r0);
-    s.io.say({" Drain spacing (m) and drain depth (m) "});
-    s.io.read("drain spacing and drain depth", dr.l, dr.zd);
-    s.io.say({" Distance drain to impervious stratum, m "});
-    s.io.read("distance drain to impervious stratum", dr.d);
-    s.io.say({" Initial water level at midpoint above drain (m) ",
+    io.say({" Non steady-state drainage "});
+    io.say({" Ks  m/d "});
+    io.read("saturated conductivity", dr.ks);
+    io.say({" Radius of drain tube, m"});
+    io.read("radius of drain tube", dr.r0);
+    io.say({" Drain spacing (m) and drain depth (m) "});
+    io.read("drain spacing and drain depth", dr.l, dr.zd);
+    io.say({" Distance drain to impervious stratum, m "});
+    io.read("distance drain to impervious stratum", dr.d);
+    io.say({" Initial water level at midpoint above drain (m) ",
               "and shape factor (ellipse:0.78, parabola:0.67) "});
-    s.io.read("initial water level and shape factor", dr.h0, dr.f);
+    io.read("initial water level and shape factor", dr.h0, dr.f);
     if (dr.h0 <= 0) {
-      s.io.say({" Soil above drain is unsaturated, model applied here", " not valid "});
+      io.say({" Soil above drain is unsaturated, model applied here", " not valid "});
       return false;
     }
     if (dr.h0 > dr.zd) {
-      s.io.say({" Water table above ground surface, not included "});
+      io.say({" Water table above ground surface, not included "});
       continue;
     }
     dr.qi = 0;
-    s.io.say({" constant-flux infiltration, m/d (q>0) "});
-    s.io.read("constant-flux infiltration", dr.qi);
+    io.say({" constant-flux infiltration, m/d (q>0) "});
+    io.read("constant-flux infiltration", dr.qi);
     return true;
   }
 }
 
 }  // namespace
 
-void nonsteady_drainage(Session& s) {
-  const HydraulicFunctions soil(s.soil, s.last);
+void nonsteady_drainage(Dialogue& io, const HydraulicFunctions& soil) {
   Drains dr;
-  if (!ask(s, dr)) return;
+  if (!ask(io, dr)) return;
   const double row_step = dr.h0 / 50;
 
   static const Format kInput(
@@ -88,7 +86,7 @@ void nonsteady_drainage(Session& s) {
       "'Shape factor                         ',F6.2,/,                2X,"
       "'Constant-flux infiltration, m/d      ',F6.4,//,               2X,"
       "'Time,d     HS, m    Discharge, m')");
-  s.io.report(kInput, {dr.ks, dr.l, dr.zd, dr.d, dr.h0, dr.f, dr.qi});
+  io.report(kInput, {dr.ks, dr.l, dr.zd, dr.d, dr.h0, dr.f, dr.qi});
 
   const double deq = equivalent_depth(dr.d, dr.l, dr.r0);
 
@@ -115,18 +113,18 @@ void nonsteady_drainage(Session& s) {
     const bool broken = !std::isfinite(hs) || !std::isfinite(w) || !std::isfinite(mu1) ||
                         !std::isfinite(mu2) || mu1 <= 0 || mu2 <= 0;
     if (t > time_limit || broken) {
-      s.io.say({" no steady end reached, computation stopped "});
-      s.io.say({" Time(d), discharge (m) ", t, w});
+      io.say({" no steady end reached, computation stopped "});
+      io.say({" Time(d), discharge (m) ", t, w});
       return;
     }
     if (hs < double(0.001f)) {
-      s.io.say({" drainage terminated"});
-      s.io.say({" Time(d), discharge (m) ", t, w});
+      io.say({" drainage terminated"});
+      io.say({" Time(d), discharge (m) ", t, w});
       return;
     }
     if (std::fabs(acc) >= row_step) {
-      s.io.say({" t(d), HS(m), discharge(m) ", t, hs, w});
-      s.io.report(kRow, {t, hs, w});
+      io.say({" t(d), HS(m), discharge(m) ", t, hs, w});
+      io.report(kRow, {t, hs, w});
       acc = 0;
     }
     dt = dt * double(1.02f);

@@ -1,12 +1,14 @@
 // The two calculators of the groundwater sub-menu. Each runs its dialogue
-// until its exit answer and returns to the main menu.
+// until its exit answer and returns to the main menu. The aquifer
+// conductivity is the soil's saturated conductivity (cm/d) over 100.
 #pragma once
+
+#include "console/dialogue.hpp"
+#include "soil/soil.hpp"
 
 namespace quillo {
 
-struct Session;
-
-void horizontal_flow(Session& s);  // horizontal_flow.cpp
-void well_flow(Session& s);        // well_flow.cpp
+void horizontal_flow(Dialogue& io, const Soil& soil);  // horizontal_flow.cpp
+void well_flow(Dialogue& io, const Soil& soil);        // well_flow.cpp
 
 }  // namespace quillo

@@ -5,57 +5,56 @@
 
 #include "groundwater/calculators.hpp"
 #include "console/report_rules.hpp"
-#include "console/session.hpp"
-#include "groundwater/calculator_passes.hpp"
-#include "groundwater/girinski.hpp"
+#include "console/passes.hpp"
+#include "aquifer/girinski.hpp"
 #include "groundwater/recharge.hpp"
 #include "groundwater/strip_flow.hpp"
 
 namespace quillo {
 namespace {
 
-void write_entry(Session& s) {
+void write_entry(Dialogue& io) {
   static const Format kTitle("(/,' Horizontal steady-state groundwater flow ')");
   static const Format kBlankLine("('                                                 ')");
-  s.io.report(separator_rule());
-  s.io.show(kTitle);
-  s.io.report(kTitle);
-  s.io.report(kBlankLine);
+  io.report(separator_rule());
+  io.show(kTitle);
+  io.report(kTitle);
+  io.report(kBlankLine);
 }
 
 // The boundary choice repeats its prompt until it can be read.
-std::int32_t read_boundary_kind(Session& s) {
+std::int32_t read_boundary_kind(Dialogue& io) {
   std::int32_t bc = 0;
   do {
-    s.io.say({" Hydraulic head boundary condition at x=R?(0=no,1=yes)"});
-  } while (!s.io.try_read("boundary condition at x=R", bc));
+    io.say({" Hydraulic head boundary condition at x=R?(0=no,1=yes)"});
+  } while (!io.try_read("boundary condition at x=R", bc));
   return bc;
 }
 
-double read_head_at_r(Session& s) {
+double read_head_at_r(Dialogue& io) {
   double hr = 0;
   do {
-    s.io.say({" Hydraulic  head at R (m):"});
-  } while (!s.io.try_read("head at x=R", hr));
+    io.say({" Hydraulic  head at R (m):"});
+  } while (!io.try_read("head at x=R", hr));
   return hr;
 }
 
-void write_profile(Session& s, double d, double phi0, double phir, double r, double k, double n) {
+void write_profile(Dialogue& io, double d, double phi0, double phir, double r, double k, double n) {
   static const Format kHeader("(5X,/,5X,'x (m)         Hx (m)       Qx (m*m/day)')");
   static const Format kRow("(2X,F8.2,6X,F8.2,6X, E13.5)");
-  s.io.show(kHeader);
-  s.io.report(kHeader);
+  io.show(kHeader);
+  io.report(kHeader);
   for (int j = 1; j <= 16; ++j) {
     const double x = (j - 1) * r / 15;
     const double phi = strip_potential(phi0, phir, r, k, n, x);
     const double q = strip_flow(phi0, phir, r, k, n, x);
     const double h = strip_head(phi, d);
-    s.io.show(kRow, {x, h, q});
-    s.io.report(kRow, {x, h, q});
+    io.show(kRow, {x, h, q});
+    io.report(kRow, {x, h, q});
   }
 }
 
-PassEnd pass(Session& s) {
+PassEnd pass(Dialogue& io, const Soil& soil) {
   static const Format kInput(
       "(                                                           "
       "2X,' Thickness of aquifer, meters: ',            T50,F6.1,/,      "
@@ -66,53 +65,55 @@ PassEnd pass(Session& s) {
       "2X,' Pressure head at x=R, m:',                  T50,F7.2)");
 
   double d = 0;
-  s.io.say({" Thickness of aquifer, m (negative means exit): "});
-  if (!s.io.try_read("aquifer thickness", d)) return PassEnd::restart;
+  io.say({" Thickness of aquifer, m (negative means exit): "});
+  if (!io.try_read("aquifer thickness", d)) return PassEnd::restart;
   if (d < 0) return PassEnd::leave;
 
   double recharge = 0;
-  s.io.say({" Groundwater recharge mm/year: "});
-  if (!s.io.try_read("groundwater recharge", recharge)) return PassEnd::restart;
+  io.say({" Groundwater recharge mm/year: "});
+  if (!io.try_read("groundwater recharge", recharge)) return PassEnd::restart;
   const double n = recharge_m_per_day(recharge);
-  const double k = s.soil.conds / 100;
+  const double k = soil.conds / 100;
 
   double h0 = 0;
-  s.io.say({" Hydraulic head at position x=0, meter "});
-  if (!s.io.try_read("head at x=0", h0)) return PassEnd::restart;
+  io.say({" Hydraulic head at position x=0, meter "});
+  if (!io.try_read("head at x=0", h0)) return PassEnd::restart;
   const double phi0 = girinski_potential(h0, d);
-  s.io.say({" phi0= ", phi0});
+  io.say({" phi0= ", phi0});
 
   double r = 0;
-  s.io.say({" distance between left and right boundary R, m "});
-  s.io.read("distance R", r);
+  io.say({" distance between left and right boundary R, m "});
+  io.read("distance R", r);
 
-  std::int32_t bc = read_boundary_kind(s);
+  std::int32_t bc = read_boundary_kind(io);
   double hr = 0;
   double phir = 0;
   if (bc == 1) {
-    hr = read_head_at_r(s);
+    hr = read_head_at_r(io);
     phir = girinski_potential(hr, d);
   } else {
     bc = 2;
     double qr = 0;
-    s.io.say({" spec.water flow at position R, m*m/day "});
-    s.io.read("specific flow at x=R", qr);
+    io.say({" spec.water flow at position R, m*m/day "});
+    io.read("specific flow at x=R", qr);
     phir = strip_potential_for_flux(phi0, r, qr, k, n);
     hr = girinski_head(phir, d);
   }
-  s.io.say({" phiR= ", phir});
+  io.say({" phiR= ", phir});
 
   // Only a phreatic strip has this divide, and only strictly inside it.
   const double xd = water_divide(h0, hr, r, k, n);
-  if (h0 < d && hr < d && 0 < xd && xd < r) s.io.say({" water divide at ", xd, " m"});
+  if (h0 < d && hr < d && 0 < xd && xd < r) io.say({" water divide at ", xd, " m"});
 
-  s.io.report(kInput, {d, recharge_mm_per_year(n), h0, r, bc, hr});
-  write_profile(s, d, phi0, phir, r, k, n);
+  io.report(kInput, {d, recharge_mm_per_year(n), h0, r, bc, hr});
+  write_profile(io, d, phi0, phir, r, k, n);
   return PassEnd::next;
 }
 
 }  // namespace
 
-void horizontal_flow(Session& s) { run_passes(s, write_entry, pass); }
+void horizontal_flow(Dialogue& io, const Soil& soil) {
+  run_passes([&] { write_entry(io); }, [&] { return pass(io, soil); });
+}
 
 }  // namespace quillo

@@ -5,23 +5,22 @@
 
 #include "groundwater/calculators.hpp"
 #include "console/report_rules.hpp"
-#include "console/session.hpp"
-#include "groundwater/calculator_passes.hpp"
+#include "console/passes.hpp"
 #include "groundwater/recharge.hpp"
 #include "groundwater/well_head.hpp"
 
 namespace quillo {
 namespace {
 
-void write_entry(Session& s) {
+void write_entry(Dialogue& io) {
   static const Format kTitle("(2X,//,2X,'RADIAL SYMMETRIC STEADY-STATE GROUNDW. FLOW')");
-  s.io.report(separator_rule());
-  s.io.report(kTitle);
-  s.io.show(kTitle);
-  s.io.report(asterisk_rule());
+  io.report(separator_rule());
+  io.report(kTitle);
+  io.show(kTitle);
+  io.report(asterisk_rule());
 }
 
-PassEnd pass(Session& s) {
+PassEnd pass(Dialogue& io, const Soil& soil) {
   // The label of the last value line reaches column 50, so the value field
   // written from T50 replaces its colon.
   static const Format kResult(
@@ -36,52 +35,54 @@ PassEnd pass(Session& s) {
       "2X,'================================================',/           "
       "2X,'.')");
 
-  const double k = s.soil.conds / 100;
+  const double k = soil.conds / 100;
 
   double d = 0;
-  s.io.say({" Thickness of aquifer, m (negative means exit): "});
-  if (!s.io.try_read("aquifer thickness", d)) return PassEnd::restart;
+  io.say({" Thickness of aquifer, m (negative means exit): "});
+  if (!io.try_read("aquifer thickness", d)) return PassEnd::restart;
   if (d < 0) return PassEnd::leave;
 
   double r0 = 0;
-  s.io.say({" Radius of well pipe, m: "});
-  s.io.read("radius of well pipe", r0);
+  io.say({" Radius of well pipe, m: "});
+  io.read("radius of well pipe", r0);
 
   double recharge = 0;
-  s.io.say({" Groundwater recharge mm/year: "});
-  if (!s.io.try_read("groundwater recharge", recharge)) return PassEnd::restart;
+  io.say({" Groundwater recharge mm/year: "});
+  if (!io.try_read("groundwater recharge", recharge)) return PassEnd::restart;
   const double n = recharge_m_per_day(recharge);
 
   double h = 0;
-  s.io.say({" Hydraulic head prior to pumping, m "});
-  s.io.read("head prior to pumping", h);
+  io.say({" Hydraulic head prior to pumping, m "});
+  io.read("head prior to pumping", h);
   const double phih = h * h / 2;
 
   double v = 0;
-  s.io.say({" Required or known volume flow, m3/day: "});
-  s.io.say({" Well is origin of r-axis, therefore"});
-  s.io.say({" flow from aquifer towards well means V<0 ! "});
-  s.io.read("volume flow", v);
+  io.say({" Required or known volume flow, m3/day: "});
+  io.say({" Well is origin of r-axis, therefore"});
+  io.say({" flow from aquifer towards well means V<0 ! "});
+  io.read("volume flow", v);
 
   const double rmax = well_range(v, n);
   if (rmax / r0 <= 0) {
-    s.io.say({" Error in rO or qN"});
+    io.say({" Error in rO or qN"});
     return PassEnd::restart;
   }
   const double phi0 = well_potential(phih, r0, rmax, v, n, k);
   if (2 * phi0 <= 0) {
-    s.io.say({" Phi0 less zero "});
+    io.say({" Phi0 less zero "});
     return PassEnd::restart;
   }
   const double h0 = std::sqrt(2 * phi0);
 
-  s.io.say({"         Rmax(m), H0(m) ", rmax, h0});
-  s.io.report(kResult, {d, r0, recharge_mm_per_year(n), h, v, rmax, h0});
+  io.say({"         Rmax(m), H0(m) ", rmax, h0});
+  io.report(kResult, {d, r0, recharge_mm_per_year(n), h, v, rmax, h0});
   return PassEnd::next;
 }
 
 }  // namespace
 
-void well_flow(Session& s) { run_passes(s, write_entry, pass); }
+void well_flow(Dialogue& io, const Soil& soil) {
+  run_passes([&] { write_entry(io); }, [&] { return pass(io, soil); });
+}
 
 }  // namespace quillo

@@ -2,10 +2,10 @@
 
 namespace quillo {
 
-struct Session;
+struct Run;
 
 // The main menu and its sub-menus, until the user answers EXIT. The
 // sub-menus are written from the registry of calculators.
-void main_menu(Session& s);
+void main_menu(Run& run);
 
 }  // namespace quillo

@@ -2,24 +2,24 @@
 
 #include "program/menu.hpp"
 #include "console/report_rules.hpp"
-#include "console/session.hpp"
+#include "program/run.hpp"
 #include "unsaturated/inverse_evaluation.hpp"
 
 namespace quillo {
 namespace {
 
-void start_up(Session& s) {
+void start_up(Dialogue& io) {
   static const Format title("(/,5X,'QUILLO')");
-  s.io.say({" Name of output file: "});
-  s.io.open_report(s.io.read_file_name());
-  s.io.report(title);
-  s.io.report(separator_rule());
+  io.say({" Name of output file: "});
+  io.open_report(io.read_file_name());
+  io.report(title);
+  io.report(separator_rule());
   // A report that cannot take the banner ends the run before anything else is shown.
-  s.io.flush();
-  s.io.say({"         "});
-  s.io.say({"  -----------------------------------------------------"});
-  s.io.say({" Quillo "});
-  s.io.say({"  -----------------------------------------------------"});
+  io.flush();
+  io.say({"         "});
+  io.say({"  -----------------------------------------------------"});
+  io.say({" Quillo "});
+  io.say({"  -----------------------------------------------------"});
 }
 
 // The end of a run with status 0: every report line kept. A report that
@@ -37,10 +37,10 @@ int end_normally(Dialogue& dialogue) {
 
 int run_program(std::istream& in, std::ostream& console, std::ostream& diagnostics) {
   Dialogue dialogue(in, console, diagnostics);
-  Session session(dialogue);
+  Run run(dialogue);
   try {
-    start_up(session);
-    main_menu(session);
+    start_up(dialogue);
+    main_menu(run);
   } catch (const RunEnd& end) {
     return end.status;
   } catch (const BimodalInverseRefused&) {

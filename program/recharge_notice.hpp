@@ -2,10 +2,10 @@
 // only says so.
 #pragma once
 
+#include "console/dialogue.hpp"
+
 namespace quillo {
 
-struct Session;
-
-void recharge_notice(Session& s);
+void recharge_notice(Dialogue& io);
 
 }  // namespace quillo

@@ -1,10 +1,9 @@
 #include "program/registry.hpp"
 
-#include <array>
-
 #include "drainage/calculators.hpp"
 #include "groundwater/calculators.hpp"
 #include "program/recharge_notice.hpp"
+#include "program/run.hpp"
 #include "soil/parameter_dialogue.hpp"
 #include "solute/calculators.hpp"
 #include "unsaturated/calculators.hpp"
@@ -12,35 +11,53 @@
 namespace quillo {
 namespace {
 
-constexpr std::array kCalculators = {
-    Calculator{Menu::parameters, 1, " Input of soil hydraulic parameters (VanGen./Mual.)  1", 1, manual_parameters},
-    Calculator{Menu::parameters, 2, " Standard soil parameters of texture classes         2", 1,
-               texture_class_parameters},
+constexpr Calculator kCalculators[] = {
+    {Menu::parameters, 1, " Input of soil hydraulic parameters (VanGen./Mual.)  1", 1,
+     [](Run& r) { manual_parameters(r.io, r.soil, r.last); }},
+    {Menu::parameters, 2, " Standard soil parameters of texture classes         2", -1,
+     [](Run& r) { texture_class_parameters(r.io, r.soil, r.last); }},
 
-    Calculator{Menu::unsaturated, 1, " VAN GENUCHTEN relations of (h)                      1", 2, functions_of_head},
-    Calculator{Menu::unsaturated, 2, " VAN GENUCHTEN relations of (theta)                  2", 3, functions_of_theta},
-    Calculator{Menu::unsaturated, 3, " Matrix flux potential between 2 reference pressures 3", 4, flux_potential},
-    Calculator{Menu::unsaturated, 4, " Steady-state vertical flow from or to groundwater   4", 5,
-               steady_vertical_flow},
-    Calculator{Menu::unsaturated, 5, " Drying of bare soil by evaporation                  5", 6, evaporation},
-    Calculator{Menu::unsaturated, 6, " Internal drainage, bottom boundary: pressure head   6", 7, internal_drainage},
-    Calculator{Menu::unsaturated, 7, " Unit gradient transient drainage                    7", 8,
-               unit_gradient_drainage},
-    Calculator{Menu::unsaturated, 8, " Infiltration (1D, 3D)                               8", 9, infiltration},
-    Calculator{Menu::unsaturated, 9, " Green and Ampt Infiltration (shallow groundwater)   9", 10, green_ampt},
+    {Menu::unsaturated, 1, " VAN GENUCHTEN relations of (h)                      1", 2,
+     [](Run& r) { functions_of_head(r.io, r.functions()); }},
+    {Menu::unsaturated, 2, " VAN GENUCHTEN relations of (theta)                  2", 3,
+     [](Run& r) { functions_of_theta(r.io, r.functions()); }},
+    {Menu::unsaturated, 3, " Matrix flux potential between 2 reference pressures 3", 4,
+     [](Run& r) { flux_potential(r.io, r.functions()); }},
+    {Menu::unsaturated, 4, " Steady-state vertical flow from or to groundwater   4", 5,
+     [](Run& r) { steady_vertical_flow(r.io, r.soil, r.last, r.layered); }},
+    {Menu::unsaturated, 5, " Drying of bare soil by evaporation                  5", 6,
+     [](Run& r) { evaporation(r.io, r.functions(), r.drying_time); }},
+    {Menu::unsaturated, 6, " Internal drainage, bottom boundary: pressure head   6", 7,
+     [](Run& r) { internal_drainage(r.io, r.functions()); }},
+    {Menu::unsaturated, 7, " Unit gradient transient drainage                    7", 8,
+     [](Run& r) { unit_gradient_drainage(r.io, r.functions(), r.drying_time); }},
+    {Menu::unsaturated, 8, " Infiltration (1D, 3D)                               8", 9,
+     [](Run& r) { infiltration(r.io, r.soil, r.last); }},
+    {Menu::unsaturated, 9, " Green and Ampt Infiltration (shallow groundwater)   9", 10,
+     [](Run& r) { green_ampt(r.io, r.functions()); }},
 
-    Calculator{Menu::groundwater, 1, " Horizontal steady-state flow                1 ", 12, horizontal_flow},
-    Calculator{Menu::groundwater, 2, " Radial symmetric  flow                      2 ", 13, well_flow},
-    Calculator{Menu::groundwater, 3, " Long-term average groundwater recharge      3 ", 18, recharge_notice},
+    {Menu::groundwater, 1, " Horizontal steady-state flow                1 ", 12,
+     [](Run& r) { horizontal_flow(r.io, r.soil); }},
+    {Menu::groundwater, 2, " Radial symmetric  flow                      2 ", 13,
+     [](Run& r) { well_flow(r.io, r.soil); }},
+    {Menu::groundwater, 3, " Long-term average groundwater recharge      3 ", 18,
+     [](Run& r) { recharge_notice(r.io); }},
 
-    Calculator{Menu::drainage, 1, " Steady-state drainage                              1", 19, drain_spacing},
-    Calculator{Menu::drainage, 2, " Non steady-state drainage                          2", 0, nonsteady_drainage},
-    Calculator{Menu::drainage, 3, " 2D constant flux infiltration (furrow-irrigation)  3", 11, furrow_infiltration},
+    {Menu::drainage, 1, " Steady-state drainage                              1", 19,
+     [](Run& r) { drain_spacing(r.io); }},
+    {Menu::drainage, 2, " Non steady-state drainage                          2", 0,
+     [](Run& r) { nonsteady_drainage(r.io, r.functions()); }},
+    {Menu::drainage, 3, " 2D constant flux infiltration (furrow-irrigation)  3", 11,
+     [](Run& r) { furrow_infiltration(r.io, r.functions()); }},
 
-    Calculator{Menu::solute, 1, " Piston flow, linear sorption,first-order-decay     1 ", 14, piston_flow},
-    Calculator{Menu::solute, 2, " Breakthrough curve, step  input                    2 ", 15, step_breakthrough},
-    Calculator{Menu::solute, 3, " Breakthrough curve, pulse input                    3 ", 16, pulse_breakthrough},
-    Calculator{Menu::solute, 4, " 2-D transient solute transport in groundwater      4 ", 17, solute_plume},
+    {Menu::solute, 1, " Piston flow, linear sorption,first-order-decay     1 ", 14,
+     [](Run& r) { piston_flow(r.io, r.functions()); }},
+    {Menu::solute, 2, " Breakthrough curve, step  input                    2 ", 15,
+     [](Run& r) { step_breakthrough(r.io, r.soil); }},
+    {Menu::solute, 3, " Breakthrough curve, pulse input                    3 ", 16,
+     [](Run& r) { pulse_breakthrough(r.io, r.soil); }},
+    {Menu::solute, 4, " 2-D transient solute transport in groundwater      4 ", 17,
+     [](Run& r) { solute_plume(r.io, r.soil); }},
 };
 
 }  // namespace

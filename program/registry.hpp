@@ -9,7 +9,7 @@
 
 namespace quillo {
 
-struct Session;
+struct Run;
 
 enum class Menu { parameters, unsaturated, groundwater, drainage, solute };
 
@@ -17,8 +17,9 @@ struct Calculator {
   Menu menu;
   std::int32_t answer;
   std::string_view line;  // the menu line, blanks included
-  std::int32_t code;      // the calculator's number in the program's code table (documentation only)
-  void (*run)(Session&);
+  std::int32_t code;      // the entry's number in the calculator code table of the
+                          // program's documentation (-1: none); nothing reads it
+  void (*run)(Run&);      // the entry, given what it takes from the run
 };
 
 // In menu order, each menu's entries by ascending answer.

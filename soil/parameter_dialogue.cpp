@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "console/report_rules.hpp"
-#include "console/session.hpp"
 #include "soil/hydraulic_functions.hpp"
 #include "soil/soils.hpp"
 
@@ -134,20 +133,20 @@ std::int32_t read_soil_number(Dialogue& io) {
 
 }  // namespace
 
-void manual_parameters(Session& s) {
-  while (!manual_pass(s.io, s.soil)) {
+void manual_parameters(Dialogue& io, Soil& soil, LastEvaluation& last) {
+  while (!manual_pass(io, soil)) {
   }
-  echo_parameters(s.io, s.soil);
-  offer_matching_point(s.io, s.soil, s.last);
+  echo_parameters(io, soil);
+  offer_matching_point(io, soil, last);
 }
 
-void texture_class_parameters(Session& s) {
+void texture_class_parameters(Dialogue& io, Soil& soil, LastEvaluation& last) {
   static const Format soil_number("(2X,'  Soil number: ',I2)");
-  const std::int32_t number = read_soil_number(s.io);
-  take_texture_class(s.soil, soils[static_cast<std::size_t>(number - 1)]);
-  s.io.report(soil_number, {number});
-  echo_parameters(s.io, s.soil);
-  offer_matching_point(s.io, s.soil, s.last);
+  const std::int32_t number = read_soil_number(io);
+  take_texture_class(soil, soils[static_cast<std::size_t>(number - 1)]);
+  io.report(soil_number, {number});
+  echo_parameters(io, soil);
+  offer_matching_point(io, soil, last);
 }
 
 }  // namespace quillo

@@ -3,13 +3,12 @@
 // own order), and a line of asterisks in the report.
 #pragma once
 
-namespace quillo {
+#include "console/dialogue.hpp"
 
-struct Session;
-class Format;
+namespace quillo {
 
 enum class TitleFirst { report, console };
 
-void calculator_header(Session& s, const Format& title, TitleFirst first);
+void calculator_header(Dialogue& io, const Format& title, TitleFirst first);
 
 }  // namespace quillo

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "solute/calculators.hpp"
-#include "console/session.hpp"
 #include "soil/hydraulic_functions.hpp"
 #include "solute/calculator_header.hpp"
 
@@ -23,15 +22,15 @@ double remaining_fraction(double t, double half_life) { return std::exp(-(t * do
 
 namespace {
 
-void pass_header(Session& s) {
+void pass_header(Dialogue& io) {
   static const Format title(
       "(2x,/,' Steady-state piston flow of a solute, linear ',      /,' sorption and first-order decay')");
-  calculator_header(s, title, TitleFirst::report);
+  calculator_header(io, title, TitleFirst::report);
 }
 
 }  // namespace
 
-void piston_flow(Session& s) {
+void piston_flow(Dialogue& io, const HydraulicFunctions& soil) {
   static const Format inputs(
       "(5X,/,                                                      "
       "2X,'Half-life period of compound, days:',T50,E12.3,/,             "
@@ -43,33 +42,33 @@ void piston_flow(Session& s) {
   static const Format arrival(
       "(5X,/,2X,'Arrival time (days) and relative concentration ', 'in depth chosen: ',/,2X,2E12.4)");
   for (;;) {
-    pass_header(s);
+    pass_header(io);
     double half_life = 0;
     double rho = 0;
     double kd = 0;
     double head = 0;
     double depth = 0;
-    s.io.say({" Half-life period of compound, days(<0 means exit)"});
-    s.io.read("half-life", half_life);
+    io.say({" Half-life period of compound, days(<0 means exit)"});
+    io.read("half-life", half_life);
     if (half_life < 0) return;
-    s.io.say({" bulk density, g/cm3:(if unknown, type 0) "});
-    s.io.read("bulk density", rho);
-    rho = bulk_density(rho, s.soil.ths);
-    s.io.say({" Linear adsorption coefficient, Kd, cm3 water/g soil "});
-    s.io.read("adsorption coefficient", kd);
-    s.io.say({" soil water pressure head, cm: "});
-    s.io.read("pressure head", head);
-    const HydraulicState at_head = HydraulicFunctions(s.soil, s.last).at_suction(-head);
+    io.say({" bulk density, g/cm3:(if unknown, type 0) "});
+    io.read("bulk density", rho);
+    rho = bulk_density(rho, soil.soil().ths);
+    io.say({" Linear adsorption coefficient, Kd, cm3 water/g soil "});
+    io.read("adsorption coefficient", kd);
+    io.say({" soil water pressure head, cm: "});
+    io.read("pressure head", head);
+    const HydraulicState at_head = soil.at_suction(-head);
     const double theta = at_head.theta;
     const double q = -at_head.k;
     const double r = retardation(kd, rho, theta);
-    s.io.say({" Depth beneath soil surface to be considered, cm"});
-    s.io.read("depth", depth);
+    io.say({" Depth beneath soil surface to be considered, cm"});
+    io.read("depth", depth);
     const double t = arrival_time(depth, theta, r, q);
     const double crel = remaining_fraction(t, half_life);
-    s.io.report(inputs, {half_life, rho, kd, head, r, depth});
-    s.io.show(arrival, {t, crel});
-    s.io.report(arrival, {t, crel});
+    io.report(inputs, {half_life, rho, kd, head, r, depth});
+    io.show(arrival, {t, crel});
+    io.report(arrival, {t, crel});
   }
 }
 

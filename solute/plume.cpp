@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "solute/calculators.hpp"
-#include "console/session.hpp"
-#include "groundwater/girinski.hpp"
+#include "aquifer/girinski.hpp"
 #include "soil/constants.hpp"
 #include "solute/calculator_header.hpp"
 #include "console/report_rules.hpp"
@@ -37,13 +36,13 @@ namespace {
 constexpr int kRows = 30;
 constexpr int kLateral = 8;
 
-void header(Session& s) {
+void header(Dialogue& io) {
   static const Format title(
       "(//,2X,' 2D non steady-state solute transport in 1D ',      "
       "'horizontal groundwater flow (Csanady equation) ',/,              "
       "2X,'Pulse input at t=0,x=0, y=0 into entire aquifer,',/,          "
       "2X,'Assumption: Groundwater flow parallel to x-axis')");
-  calculator_header(s, title, TitleFirst::console);
+  calculator_header(io, title, TitleFirst::console);
 }
 
 // What the aquifer dialogue typed and derived, for the report block.
@@ -58,7 +57,7 @@ struct Aquifer {
 // The lateral distances of the table are 0 to 7 m, whatever the plume size.
 double lateral_distance(int k) { return k - 1; }
 
-void report_table(Session& s, const Aquifer& a, const Plume& p, double t) {
+void report_table(Dialogue& io, const Aquifer& a, const Plume& p, double t) {
   static const Format block(
       "(5X,/,2X,' Thickness of aquifer, m:',T50,F12.1,/,           "
       "2X,' Hydraulic head at x=0, m:           ',T50,F12.1,/,           "
@@ -79,84 +78,84 @@ void report_table(Session& s, const Aquifer& a, const Plume& p, double t) {
   std::vector<FormatItem> items = {a.d,        a.h0,   a.distance, a.hr,          a.specific_flow, p.porosity,
                                    p.velocity, p.mass, p.alpha_l,  p.retardation, p.decay,         t};
   for (int k = 1; k <= kLateral; ++k) items.push_back(lateral_distance(k));
-  s.io.report(block, items);
+  io.report(block, items);
   const double xp = piston_distance(p, t);
   for (int j = 1; j <= kRows; ++j) {
     const double x = plume_row_distance(j, xp);
     std::vector<FormatItem> values = {x};
     for (int k = 1; k <= kLateral; ++k) values.push_back(plume_concentration(p, x, lateral_distance(k), t));
-    s.io.report(row, values);
+    io.report(row, values);
   }
 }
 
 // Single points at any time and place until a negative time; everything but
 // the time stays as the dialogue set it.
-void point_queries(Session& s, const Plume& p, double t) {
+void point_queries(Dialogue& io, const Plume& p, double t) {
   static const Format point("(2X,'time= ',E10.4,'  x= ',F7.2,'  y= ',F7.3,'  conc= ',     E12.6)");
   double x = 0;
   double y = 0;
   for (;;) {
-    s.io.say({" Different locations and times: "});
-    s.io.say({" Type desired time(days), time<0 means exit"});
-    s.io.read("time", t);
+    io.say({" Different locations and times: "});
+    io.say({" Type desired time(days), time<0 means exit"});
+    io.read("time", t);
     if (t < 0) return;
-    s.io.say({" type x,y (meter) for location "});
-    s.io.read("location x,y", x, y);
+    io.say({" type x,y (meter) for location "});
+    io.read("location x,y", x, y);
     const double conc = plume_concentration(p, x, y, t);
-    s.io.say({" time, x, y, conc ", t, x, y, conc});
-    s.io.report(point, {t, x, y, conc});
+    io.say({" time, x, y, conc ", t, x, y, conc});
+    io.report(point, {t, x, y, conc});
   }
 }
 
 }  // namespace
 
-void solute_plume(Session& s) {
+void solute_plume(Dialogue& io, const Soil& soil) {
   static const Format piston("(2X,'Piston flow distance, m: ',E13.5)");
-  header(s);
+  header(io);
   Aquifer a;
   Plume p;
-  s.io.say({" Thickness of aquifer, m (negative means exit): "});
-  s.io.read("thickness of aquifer", a.d);
+  io.say({" Thickness of aquifer, m (negative means exit): "});
+  io.read("thickness of aquifer", a.d);
   if (a.d < 0) return;
-  const double k = s.soil.conds / 100;
-  s.io.say({" No groundwater recharge considered "});
-  s.io.say({" Hydraulic conductivity ", k, " m/d"});
-  s.io.say({" Hydraulic head at position x=0, meter "});
-  s.io.read("head at x=0", a.h0);
+  const double k = soil.conds / 100;
+  io.say({" No groundwater recharge considered "});
+  io.say({" Hydraulic conductivity ", k, " m/d"});
+  io.say({" Hydraulic head at position x=0, meter "});
+  io.read("head at x=0", a.h0);
   const double phi0 = girinski_potential(a.h0, a.d);
-  s.io.say({" Girinski left boundary is ", phi0, " m*m"});
-  s.io.say({" Distance R between left and right boundary, m "});
-  s.io.read("distance between boundaries", a.distance);
-  s.io.say({" Hydraulic  head at x=R (m):"});
-  s.io.read("head at x=R", a.hr);
+  io.say({" Girinski left boundary is ", phi0, " m*m"});
+  io.say({" Distance R between left and right boundary, m "});
+  io.read("distance between boundaries", a.distance);
+  io.say({" Hydraulic  head at x=R (m):"});
+  io.read("head at x=R", a.hr);
   const double phir = girinski_potential(a.hr, a.d);
-  s.io.say({" Girinski right boundary is ", phir, " m*m"});
+  io.say({" Girinski right boundary is ", phir, " m*m"});
   a.specific_flow = (phi0 - phir) * k / a.distance;
-  s.io.say({" Specific flow ", a.specific_flow, " m*m/d"});
-  s.io.say({" Drainable porosity: "});
-  s.io.read("drainable porosity", p.porosity);
+  io.say({" Specific flow ", a.specific_flow, " m*m/d"});
+  io.say({" Drainable porosity: "});
+  io.read("drainable porosity", p.porosity);
   p.thickness = saturated_thickness(a.d, a.h0);
   p.velocity = pore_velocity(a.specific_flow, p.thickness, p.porosity);
-  s.io.say({" Pore water velocity v, m/day: ", p.velocity});
-  s.io.say({" Mass of solute injected, kg"});
-  s.io.read("mass of solute", p.mass);
-  s.io.say({"  Dispersivity in flow direction, m "});
-  s.io.read("dispersivity", p.alpha_l);
+  io.say({" Pore water velocity v, m/day: ", p.velocity});
+  io.say({" Mass of solute injected, kg"});
+  io.read("mass of solute", p.mass);
+  io.say({"  Dispersivity in flow direction, m "});
+  io.read("dispersivity", p.alpha_l);
   p.alpha_t = double(0.1f) * p.alpha_l;
-  s.io.say({" coefficient of retardation: "});
-  s.io.read("coefficient of retardation", p.retardation);
-  s.io.say({" beta of dexp(-beta*time) to account for decay,1/days"});
-  s.io.read("decay coefficient", p.decay);
+  io.say({" coefficient of retardation: "});
+  io.read("coefficient of retardation", p.retardation);
+  io.say({" beta of dexp(-beta*time) to account for decay,1/days"});
+  io.read("decay coefficient", p.decay);
   double t = 0;
-  s.io.say({" time since injection, days. "});
-  s.io.read("time since injection", t);
+  io.say({" time since injection, days. "});
+  io.read("time since injection", t);
   const double xp = piston_distance(p, t);
-  s.io.say({" Piston flow distance is ", xp, " m"});
-  s.io.report(piston, {xp});
-  s.io.say({"  For results please see output file "});
-  report_table(s, a, p, t);
-  s.io.show(separator_rule());
-  point_queries(s, p, t);
+  io.say({" Piston flow distance is ", xp, " m"});
+  io.report(piston, {xp});
+  io.say({"  For results please see output file "});
+  report_table(io, a, p, t);
+  io.show(separator_rule());
+  point_queries(io, p, t);
 }
 
 }  // namespace quillo

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "solute/calculators.hpp"
-#include "console/session.hpp"
 #include "soil/constants.hpp"
 #include "solute/calculator_header.hpp"
 
@@ -18,12 +17,12 @@ double pulse_concentration(const SoilColumn& c, double mass, double t) {
 
 namespace {
 
-void header(Session& s) {
+void header(Dialogue& io) {
   static const Format title("(2X,//,2X,'JURY & SPOSITO PULSE INPUT EFFLUENT ',            'CONCENTRATION')");
-  calculator_header(s, title, TitleFirst::console);
+  calculator_header(io, title, TitleFirst::console);
 }
 
-void report_column(Session& s, const SoilColumn& c, double mass) {
+void report_column(Dialogue& io, const SoilColumn& c, double mass) {
   static const Format block(
       "(5X,/,2X,'Jury & Sposito pulse input solute transport',/,   "
       "2x,'Cross-sectional area of soil column:',      T50,F12.4,/,      "
@@ -37,23 +36,23 @@ void report_column(Session& s, const SoilColumn& c, double mass) {
       "2X,'Length of soil column, cm: ',               T50,E12.4,/,      "
       "2X,'Pulse mass g/cm2: ',                        T50,E12.4,//,     "
       "2X,'Time (days)    Effluent concentration, g/cm3')");
-  s.io.report(block, {c.area, c.flow, c.theta_im, c.dispersivity, c.diffusion, c.velocity, c.deff,
+  io.report(block, {c.area, c.flow, c.theta_im, c.dispersivity, c.diffusion, c.velocity, c.deff,
                       c.retardation, c.length, mass});
 }
 
 }  // namespace
 
-void pulse_breakthrough(Session& s) {
+void pulse_breakthrough(Dialogue& io, const Soil& soil) {
   static const ColumnPrompts prompts{" liquid diffusion coefficient in water, cm2/d: ",
                                      " Water flow, given in cm3/day ", " immobile water content cm3/cm3 "};
   static const Format row("(E12.4,3X,E12.4)");
-  header(s);
+  header(io);
   SoilColumn c;
-  if (!read_column(s, prompts, c)) return;
+  if (!read_column(io, soil, prompts, c)) return;
   double mass = 0;
-  s.io.say({" Mass of solute pulse, g/cm2 "});
-  s.io.read("mass of solute pulse", mass);
-  report_column(s, c, mass);
+  io.say({" Mass of solute pulse, g/cm2 "});
+  io.read("mass of solute pulse", mass);
+  report_column(io, c, mass);
   // A start at 0 exits too: the pulse solution has no value at t = 0.
   static const SpanPrompts spans{" Relative conc. is being calculated for time span",
                                  " start time, days(time<0 -> exit): ", " end time, days: ",
@@ -61,12 +60,12 @@ void pulse_breakthrough(Session& s) {
   for (;;) {
     double t0 = 0;
     double t1 = 0;
-    if (!read_span(s, spans, t0, t1)) return;
+    if (!read_span(io, spans, t0, t1)) return;
     for (std::int32_t j = 1; j <= 26; ++j) {
       const double t = span_time(j, t0, t1);
       const double ce = pulse_concentration(c, mass, t);
-      s.io.show(row, {t, ce});
-      s.io.report(row, {t, ce});
+      io.show(row, {t, ce});
+      io.report(row, {t, ce});
     }
   }
 }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "console/session.hpp"
 
 namespace quillo {
 
@@ -13,35 +12,35 @@ void mobilise(SoilColumn& c, double ths) {
   c.deff = std::pow(c.theta_m, double(3.333f)) * c.diffusion / (ths * ths) + c.velocity * c.dispersivity;
 }
 
-bool read_column(Session& s, const ColumnPrompts& prompts, SoilColumn& c) {
-  s.io.say({" Dispersivity in cm (negative value means exit):"});
-  s.io.read("dispersivity", c.dispersivity);
+bool read_column(Dialogue& io, const Soil& soil, const ColumnPrompts& prompts, SoilColumn& c) {
+  io.say({" Dispersivity in cm (negative value means exit):"});
+  io.read("dispersivity", c.dispersivity);
   if (c.dispersivity < 0) return false;
-  s.io.say({prompts.diffusion});
-  s.io.read("diffusion coefficient", c.diffusion);
-  s.io.say({" Cross sectional area of soil column, cm*cm "});
-  s.io.read("cross-sectional area", c.area);
-  s.io.say({prompts.flow});
-  s.io.read("water flow", c.flow);
-  s.io.say({prompts.immobile});
-  s.io.read("immobile water content", c.theta_im);
-  mobilise(c, s.soil.ths);
-  s.io.say({" Coefficient of retardation: "});
-  s.io.read("coefficient of retardation", c.retardation);
-  s.io.say({" Length of soil column, cm "});
-  s.io.read("length of soil column", c.length);
+  io.say({prompts.diffusion});
+  io.read("diffusion coefficient", c.diffusion);
+  io.say({" Cross sectional area of soil column, cm*cm "});
+  io.read("cross-sectional area", c.area);
+  io.say({prompts.flow});
+  io.read("water flow", c.flow);
+  io.say({prompts.immobile});
+  io.read("immobile water content", c.theta_im);
+  mobilise(c, soil.ths);
+  io.say({" Coefficient of retardation: "});
+  io.read("coefficient of retardation", c.retardation);
+  io.say({" Length of soil column, cm "});
+  io.read("length of soil column", c.length);
   return true;
 }
 
-bool read_span(Session& s, const SpanPrompts& prompts, double& t0, double& t1) {
-  s.io.say({prompts.intro});
-  s.io.say({prompts.start});
-  s.io.read("start time", t0);
+bool read_span(Dialogue& io, const SpanPrompts& prompts, double& t0, double& t1) {
+  io.say({prompts.intro});
+  io.say({prompts.start});
+  io.read("start time", t0);
   if (t0 < 0 || (prompts.zero_start_exits && t0 == 0)) return false;
-  s.io.say({prompts.end});
-  s.io.read("end time", t1);
+  io.say({prompts.end});
+  io.read("end time", t1);
   if (t1 <= 0) return false;
-  s.io.say({prompts.heading});
+  io.say({prompts.heading});
   return true;
 }
 

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-namespace quillo {
+#include "console/dialogue.hpp"
+#include "soil/soil.hpp"
 
-struct Session;
+namespace quillo {
 
 struct SoilColumn {
   double dispersivity = 0;  // cm
@@ -36,9 +37,10 @@ struct ColumnPrompts {
 };
 
 // Reads dispersivity, diffusion coefficient, area, flow, immobile water
-// content, retardation and length. False when the dispersivity is negative
-// (the exit answer); then nothing after it is read.
-bool read_column(Session& s, const ColumnPrompts& prompts, SoilColumn& c);
+// content, retardation and length, and mobilises the column with the soil's
+// saturated water content. False when the dispersivity is negative (the exit
+// answer); then nothing after it is read.
+bool read_column(Dialogue& io, const Soil& soil, const ColumnPrompts& prompts, SoilColumn& c);
 
 // The texts of a time-span dialogue, and whether a start time of 0 exits too.
 struct SpanPrompts {
@@ -52,7 +54,7 @@ struct SpanPrompts {
 // Reads the start and end of a time span and writes the column heading.
 // False on an exit answer: a negative start (or zero, where it exits), or an
 // end of zero or less.
-bool read_span(Session& s, const SpanPrompts& prompts, double& t0, double& t1);
+bool read_span(Dialogue& io, const SpanPrompts& prompts, double& t0, double& t1);
 
 // Time of row j (1 to 26) of a span: 25 equal steps from t0 to t1, both ends
 // included; t1 may lie before t0.

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "solute/calculators.hpp"
-#include "console/session.hpp"
 #include "solute/calculator_header.hpp"
 #include "solute/erff.hpp"
 
@@ -22,13 +21,13 @@ double step_concentration(const SoilColumn& c, double e_peclet, double t) {
 
 namespace {
 
-void pass_header(Session& s) {
+void pass_header(Dialogue& io) {
   static const Format title(
       "(2X,//,2X,'LAPIDUS & AMUNDSON SOLUTE TRANSPORT'              ,/,2X,' STEP INPUT BREAKTHROUGH CURVE ')");
-  calculator_header(s, title, TitleFirst::report);
+  calculator_header(io, title, TitleFirst::report);
 }
 
-void report_column(Session& s, const SoilColumn& c) {
+void report_column(Dialogue& io, const SoilColumn& c) {
   static const Format block(
       "(5X,/,                                                      "
       "2X,'Cross-sectional area of soil column: ',         T50,E12.4,/,  "
@@ -41,7 +40,7 @@ void report_column(Session& s, const SoilColumn& c) {
       "2X,'Coefficient of retardation: ',                  T50,E12.4,/,  "
       "2X,'Length of soil column, cm: ',                   T50,E12.4,//, "
       "2X,'Time (days)    Relative effluent concentration')");
-  s.io.report(block, {c.area, c.flow, c.theta_m, c.dispersivity, c.diffusion, c.velocity, c.deff,
+  io.report(block, {c.area, c.flow, c.theta_m, c.dispersivity, c.diffusion, c.velocity, c.deff,
                       c.retardation, c.length});
 }
 
@@ -49,7 +48,7 @@ enum class SpanEnd { exit, new_pass };
 
 // The time spans of one pass, one after another, until an exit answer or an
 // error that sends the user back to the column data.
-SpanEnd serve_spans(Session& s, const SoilColumn& c) {
+SpanEnd serve_spans(Dialogue& io, const SoilColumn& c) {
   static const SpanPrompts prompts{" relative conc. is to calculate for time span",
                                    " beginning at (days) (time<0 -> exit): ", " ending at (days) ",
                                    " Time        Rel. effluent conc. ", false};
@@ -57,37 +56,37 @@ SpanEnd serve_spans(Session& s, const SoilColumn& c) {
   for (;;) {
     double t0 = 0;
     double t1 = 0;
-    if (!read_span(s, prompts, t0, t1)) return SpanEnd::exit;
+    if (!read_span(io, prompts, t0, t1)) return SpanEnd::exit;
     const double pe = column_peclet(c);
     if (pe > 100) {
-      s.io.say({" ERROR: v*depth/Deff greater 100 "});
+      io.say({" ERROR: v*depth/Deff greater 100 "});
       return SpanEnd::new_pass;
     }
     const double e_peclet = std::exp(pe);
     for (std::int32_t j = 1; j <= 26; ++j) {
       const double t = span_time(j, t0, t1);
       if (!dispersion_spread(c, t)) {
-        s.io.say({"ERROR: Deff*R*time smaller than 1E-8 "});
+        io.say({"ERROR: Deff*R*time smaller than 1E-8 "});
         return SpanEnd::new_pass;
       }
       const double crel = step_concentration(c, e_peclet, t);
-      s.io.show(row, {t, crel});
-      s.io.report(row, {t, crel});
+      io.show(row, {t, crel});
+      io.report(row, {t, crel});
     }
   }
 }
 
 }  // namespace
 
-void step_breakthrough(Session& s) {
+void step_breakthrough(Dialogue& io, const Soil& soil) {
   static const ColumnPrompts prompts{" Liquid diffusion coefficient in water, cm2/d: ",
                                      " Water flow, given in cm3/day (amount) ", " immobile water content"};
   for (;;) {
-    pass_header(s);
+    pass_header(io);
     SoilColumn c;
-    if (!read_column(s, prompts, c)) return;
-    report_column(s, c);
-    if (serve_spans(s, c) == SpanEnd::exit) return;
+    if (!read_column(io, soil, prompts, c)) return;
+    report_column(io, c);
+    if (serve_spans(io, c) == SpanEnd::exit) return;
   }
 }
 

@@ -1,19 +1,39 @@
 // The nine calculators of the unsaturated sub-menu. Each runs its dialogue
-// until its exit answer and returns to the main menu.
+// until its exit answer and returns to the main menu. Lengths in cm, times
+// in days (infiltration times in minutes).
 #pragma once
+
+#include "console/dialogue.hpp"
+#include "soil/hydraulic_functions.hpp"
+#include "soil/soil.hpp"
+#include "unsaturated/drying_time.hpp"
+#include "unsaturated/layered.hpp"
 
 namespace quillo {
 
-struct Session;
+// hydraulic_tables.cpp: the functions at typed pressure heads, and at typed
+// water contents (an answer without a value takes the last evaluation's).
+void functions_of_head(Dialogue& io, const HydraulicFunctions& soil);
+void functions_of_theta(Dialogue& io, const HydraulicFunctions& soil);
 
-void functions_of_head(Session& s);          // hydraulic_tables.cpp
-void functions_of_theta(Session& s);         // hydraulic_tables.cpp
-void flux_potential(Session& s);             // flux_potential.cpp
-void steady_vertical_flow(Session& s);       // steady_flow.cpp
-void evaporation(Session& s);                // evaporation.cpp
-void internal_drainage(Session& s);          // internal_drainage.cpp
-void unit_gradient_drainage(Session& s);     // unit_gradient.cpp
-void infiltration(Session& s);               // infiltration.cpp
-void green_ampt(Session& s);                 // green_ampt.cpp
+void flux_potential(Dialogue& io, const HydraulicFunctions& soil);  // flux_potential.cpp
+
+// steady_flow.cpp: with a layered profile, layers 2 and 3 are typed into
+// `profile` (layer 1 is the soil), which keeps them for the next use; the
+// soil is switched layer by layer during the integration and holds layer 1
+// again on the way out.
+void steady_vertical_flow(Dialogue& io, Soil& soil, LastEvaluation& last, Layered& profile);
+
+// evaporation.cpp and unit_gradient.cpp share the last drying time.
+void evaporation(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
+void unit_gradient_drainage(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
+
+void internal_drainage(Dialogue& io, const HydraulicFunctions& soil);  // internal_drainage.cpp
+
+// infiltration.cpp: alpha (and alpha^n) of the soil are changed for one
+// pass when the wetting branch is asked for, and set back on every way out.
+void infiltration(Dialogue& io, Soil& soil, LastEvaluation& last);
+
+void green_ampt(Dialogue& io, const HydraulicFunctions& soil);  // green_ampt.cpp
 
 }  // namespace quillo

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "console/report_rules.hpp"
-#include "console/session.hpp"
 #include "soil/constants.hpp"
 #include "unsaturated/bimodal_refusal.hpp"
 #include "unsaturated/calculators.hpp"
@@ -67,9 +66,8 @@ Next drying_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& t
 
 }  // namespace
 
-void evaporation(Session& s) {
-  const HydraulicFunctions soil(s.soil, s.last);
-  while (drying_dialogue(s.io, soil, s.drying_time) == Next::restart) {
+void evaporation(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time) {
+  while (drying_dialogue(io, soil, time) == Next::restart) {
   }
 }
 

@@ -2,37 +2,35 @@
 // two typed pressure heads, any number of pairs per visit.
 #include "unsaturated/calculators.hpp"
 #include "console/report_rules.hpp"
-#include "console/session.hpp"
 #include "soil/quadrature.hpp"
 
 namespace quillo {
 
-void flux_potential(Session& s) {
+void flux_potential(Dialogue& io, const HydraulicFunctions& soil) {
   static const Format title("(2X,/,2X,'Matrix flux potential (Kirchhoff transform)')");
   static const Format result("(2X,/,2X,' h_bottom, h_top, phi: ',3E13.4,' cm2/d')");
-  const HydraulicFunctions soil(s.soil, s.last);
-  s.io.say({"  "});
-  s.io.report(separator_rule());
-  s.io.report(title);
-  s.io.show(title);
+  io.say({"  "});
+  io.report(separator_rule());
+  io.report(title);
+  io.show(title);
   for (;;) {
-    s.io.say({"  Lower and upper reference pressure head:"});
+    io.say({"  Lower and upper reference pressure head:"});
     double hp1 = 0;
     double hp2 = 0;
-    s.io.read("lower and upper reference pressure heads", hp1, hp2);
+    io.read("lower and upper reference pressure heads", hp1, hp2);
     if (hp1 < 0 && hp2 < 0) {
       const double phi = mfp(soil, -hp1, -hp2);
-      s.io.say({" phi=   ", phi, " cm*cm/d"});
-      s.io.report(result, {hp1, hp2, phi});
+      io.say({" phi=   ", phi, " cm*cm/d"});
+      io.report(result, {hp1, hp2, phi});
     } else {
       // At or above zero pressure the soil is saturated and phi is just Ks times h.
-      s.io.say({" For zero pressure, please use menu point 8"});
-      s.io.say({" For hp>0 matrix flux potential is given by",
+      io.say({" For zero pressure, please use menu point 8"});
+      io.say({" For hp>0 matrix flux potential is given by",
                 "(Ks*h).  I am afraid you don`t want to get this "});
     }
-    s.io.say({" Exit from this menu point (no=0, yes=1)? "});
+    io.say({" Exit from this menu point (no=0, yes=1)? "});
     std::int32_t leave = 0;
-    s.io.read("exit answer", leave);
+    io.read("exit answer", leave);
     if (leave == 1) return;
   }
 }

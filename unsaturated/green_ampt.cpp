@@ -2,7 +2,6 @@
 #include <cstdint>
 
 #include "console/report_rules.hpp"
-#include "console/session.hpp"
 #include "soil/quadrature.hpp"
 #include "unsaturated/calculators.hpp"
 
@@ -41,30 +40,30 @@ void front_table(Dialogue& io, double conds, double initial_head, double dtheta,
 
 }  // namespace
 
-void green_ampt(Session& s) {
-  write_entry(s.io);
-  const HydraulicFunctions soil(s.soil, s.last);
+void green_ampt(Dialogue& io, const HydraulicFunctions& soil) {
+  write_entry(io);
+  const double conds = soil.soil().conds;
   for (;;) {
     std::int32_t leave = 0;
-    s.io.say({" Exit from this menu point? (no=0; yes=1) "});
-    s.io.read("exit question", leave);
+    io.say({" Exit from this menu point? (no=0; yes=1) "});
+    io.read("exit question", leave);
     if (leave == 1) return;
 
     double initial_head = 0;
-    s.io.say({" Soil surface is assumed to be saturated "});
-    s.io.say({" Antecedent pressure head in soil "});
-    s.io.read("antecedent pressure head", initial_head);
+    io.say({" Soil surface is assumed to be saturated "});
+    io.say({" Antecedent pressure head in soil "});
+    io.read("antecedent pressure head", initial_head);
     // Behind the front the soil reaches 95 % of saturation.
-    const double dtheta = s.soil.ths * double(0.95f) - soil.at_suction(-initial_head).theta;
+    const double dtheta = soil.soil().ths * double(0.95f) - soil.at_suction(-initial_head).theta;
 
     const double phi = mfp(soil, -initial_head, double(0.1f));
-    const double proposed = -phi / s.soil.conds;
-    s.io.say({" hF after Neumann(19030)Kutilek-Nielsen 1994: ", proposed});
+    const double proposed = -phi / conds;
+    io.say({" hF after Neumann(19030)Kutilek-Nielsen 1994: ", proposed});
 
     double typed = 0;
-    s.io.say({" Pressure head at wetting front hF: "});
-    s.io.read("pressure head at wetting front", typed);
-    front_table(s.io, s.soil.conds, initial_head, dtheta, std::fabs(typed));
+    io.say({" Pressure head at wetting front hF: "});
+    io.read("pressure head at wetting front", typed);
+    front_table(io, conds, initial_head, dtheta, std::fabs(typed));
   }
 }
 

@@ -4,7 +4,6 @@
 #include "unsaturated/hydraulic_tables.hpp"
 
 #include "console/report_rules.hpp"
-#include "console/session.hpp"
 #include "soil/hydraulic_functions.hpp"
 #include "unsaturated/bimodal_refusal.hpp"
 #include "unsaturated/calculators.hpp"
@@ -47,45 +46,43 @@ void press(Dialogue& io, const HydraulicState& st) {
   io.show(block, {-st.h, st.theta, st.se, st.cap, st.kr, st.k, st.diff});
 }
 
-void functions_of_head(Session& s) {
+void functions_of_head(Dialogue& io, const HydraulicFunctions& soil) {
   static const Format title("(//,' Soil hydraulic functions of pressure head hp ',/)");
-  const HydraulicFunctions soil(s.soil, s.last);
-  s.io.show(title);
+  io.show(title);
   for (;;) {
-    s.io.say({" Pressure head(cm):for exit use hp>0,to get a list", " hp>100"});
+    io.say({" Pressure head(cm):for exit use hp>0,to get a list", " hp>100"});
     double hp = 0;
-    s.io.read("pressure head", hp);
+    io.read("pressure head", hp);
     if (hp > 100) {
-      head_table(s.io, soil);
+      head_table(io, soil);
     } else if (hp > 0) {
       return;
     } else {
-      press(s.io, soil.at_suction(-hp));
+      press(io, soil.at_suction(-hp));
     }
   }
 }
 
-void functions_of_theta(Session& s) {
+void functions_of_theta(Dialogue& io, const HydraulicFunctions& soil) {
   static const Format title("(//,' Soil hydraulic functions of theta ')");
-  const HydraulicFunctions soil(s.soil, s.last);
-  s.io.report(separator_rule());
-  s.io.show(title);
-  s.io.report(title);
-  if (refuse_bimodal_inverse(s.io, s.soil)) return;
+  io.report(separator_rule());
+  io.show(title);
+  io.report(title);
+  if (refuse_bimodal_inverse(io, soil.soil())) return;
   for (;;) {
-    s.io.say({" Input of theta (cm3/cm3):   "});
+    io.say({" Input of theta (cm3/cm3):   "});
     // An answer without a value keeps the water content of the last evaluation.
-    s.io.read("water content", s.last.theta);
-    const double theta = s.last.theta;
+    io.read("water content", soil.last().theta);
+    const double theta = soil.last().theta;
     // Only the open interval has a finite suction on the retention curve.
-    if (theta <= s.soil.thr || theta >= s.soil.ths) {
-      s.io.say({" rejected, must be between theta-r and theta-s  "});
+    if (theta <= soil.soil().thr || theta >= soil.soil().ths) {
+      io.say({" rejected, must be between theta-r and theta-s  "});
       continue;
     }
-    press(s.io, state_at_water_content(soil, theta));
-    s.io.say({"  Exit from this menu item ? (no=0,yes=1)   "});
+    press(io, state_at_water_content(soil, theta));
+    io.say({"  Exit from this menu item ? (no=0,yes=1)   "});
     std::int32_t leave = 0;
-    s.io.read("exit answer", leave);
+    io.read("exit answer", leave);
     if (leave == 1) return;
   }
 }

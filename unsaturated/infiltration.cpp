@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "console/report_rules.hpp"
-#include "console/session.hpp"
 #include "soil/constants.hpp"
 #include "soil/quadrature.hpp"
 #include "unsaturated/calculators.hpp"
@@ -263,13 +262,13 @@ PassEnd infiltration_pass(Dialogue& io, Soil& entry_soil, const HydraulicFunctio
 
 }  // namespace
 
-void infiltration(Session& s) {
-  const HydraulicFunctions soil(s.soil, s.last);
+void infiltration(Dialogue& io, Soil& soil, LastEvaluation& last) {
+  const HydraulicFunctions functions(soil, last);
   for (;;) {
-    write_entry(s.io);
+    write_entry(io);
     PassEnd end = PassEnd::next_pass;
     do {
-      end = infiltration_pass(s.io, s.soil, soil);
+      end = infiltration_pass(io, soil, functions);
     } while (end == PassEnd::next_pass);
     if (end == PassEnd::exit) return;
   }

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "console/report_rules.hpp"
-#include "console/session.hpp"
 #include "soil/constants.hpp"
 #include "soil/quadrature.hpp"
 #include "unsaturated/calculators.hpp"
@@ -156,11 +155,10 @@ DepthLoopEnd depth_loop(Dialogue& io, const HydraulicFunctions& soil) {
 
 }  // namespace
 
-void internal_drainage(Session& s) {
-  const HydraulicFunctions soil(s.soil, s.last);
+void internal_drainage(Dialogue& io, const HydraulicFunctions& soil) {
   do {
-    write_entry(s.io);
-  } while (depth_loop(s.io, soil) == DepthLoopEnd::restart);
+    write_entry(io);
+  } while (depth_loop(io, soil) == DepthLoopEnd::restart);
 }
 
 }  // namespace quillo

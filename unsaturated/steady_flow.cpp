@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "console/report_rules.hpp"
-#include "console/session.hpp"
 #include "unsaturated/bound.hpp"
 #include "unsaturated/calculators.hpp"
 #include "unsaturated/inverse_evaluation.hpp"
@@ -219,50 +218,50 @@ void heights_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
 
 }  // namespace
 
-void steady_vertical_flow(Session& s) {
+void steady_vertical_flow(Dialogue& io, Soil& soil, LastEvaluation& last, Layered& profile) {
   static const Format report_title("(2X,//,2X,'STEADY-STATE VERTICAL FLOW ')");
   static const Format console_title(
       "(//,'  Steady-state vertical flow, ',                         "
       "'UPWARD POSITIVE, DOWNWARD NEGATIVE ',/)");
   for (;;) {
-    s.io.report(separator_rule());
-    s.io.report(report_title);
-    s.io.show(console_title);
+    io.report(separator_rule());
+    io.report(report_title);
+    io.show(console_title);
     double hp_dry = 0;
-    if (s.soil.bimodal == 0) hp_dry = drought_point(HydraulicFunctions(s.soil, s.last));
-    s.layered.low_bound[0] = 0;
-    s.layered.low_bound[1] = 0;
-    s.layered.low_bound[2] = 0;
-    s.layered.low_bound[3] = 10000;
+    if (soil.bimodal == 0) hp_dry = drought_point(HydraulicFunctions(soil, last));
+    profile.low_bound[0] = 0;
+    profile.low_bound[1] = 0;
+    profile.low_bound[2] = 0;
+    profile.low_bound[3] = 10000;
 
-    s.io.say({" Do you want to take into account layered soil?(0,1)"});
+    io.say({" Do you want to take into account layered soil?(0,1)"});
     std::int32_t layered_flag = 0;
-    s.io.read("layered soil answer", layered_flag);
+    io.read("layered soil answer", layered_flag);
     const bool layered = layered_flag == 1;
     if (layered) {
-      if (s.soil.bimodal == 1) {
-        s.io.say({" Layered soil AND bimodal porosity not implemented"});
-        s.io.say({" Not yet"});
+      if (soil.bimodal == 1) {
+        io.say({" Layered soil AND bimodal porosity not implemented"});
+        io.say({" Not yet"});
         continue;
       }
-      enter_layers(s.io, s.soil, s.layered);
+      enter_layers(io, soil, profile);
     }
 
-    s.io.say({"      "});
-    s.io.say({" press 1 for z(h), press  2 for h(z) "});
-    s.io.say({"                      Explanation:   "});
-    s.io.say({" option 1: pressure head h(z) above groundw. table for one chosen value of q "});
-    s.io.say({" option 2 calculates height z for a variety of q using one boundary value of h"});
+    io.say({"      "});
+    io.say({" press 1 for z(h), press  2 for h(z) "});
+    io.say({"                      Explanation:   "});
+    io.say({" option 1: pressure head h(z) above groundw. table for one chosen value of q "});
+    io.say({" option 2 calculates height z for a variety of q using one boundary value of h"});
     std::int32_t option = 0;
-    s.io.read("option", option);
-    s.io.say({"   "});
-    const Layered* layers = layered ? &s.layered : nullptr;
+    io.read("option", option);
+    io.say({"   "});
+    const Layered* layers = layered ? &profile : nullptr;
     if (option == 2) {
-      heights_option(s.io, s.soil, s.last, layers, hp_dry);
-    } else if (!profile_option(s.io, s.soil, s.last, layers)) {
+      heights_option(io, soil, last, layers, hp_dry);
+    } else if (!profile_option(io, soil, last, layers)) {
       return;
     }
-    closing(s.io, s.soil, layers);
+    closing(io, soil, layers);
     return;
   }
 }

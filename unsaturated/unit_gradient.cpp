@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "console/report_rules.hpp"
-#include "console/session.hpp"
 #include "soil/quadrature.hpp"
 #include "unsaturated/calculators.hpp"
 #include "unsaturated/inverse_evaluation.hpp"
@@ -123,32 +122,31 @@ void storage_table(Dialogue& io, const HydraulicFunctions& soil, DryingTime& tim
 
 }  // namespace
 
-void unit_gradient_drainage(Session& s) {
+void unit_gradient_drainage(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time) {
   static const Format kTitle("(2X,//,2X,'Unit gradient drainage ')");
   static const Format kLength("(5X,/,2X,' Length of soil column: ',F6.1)");
   static const Format kHeading("(5X,/,2X,'Time (days)  W (cm) ')");
-  const HydraulicFunctions soil(s.soil, s.last);
-  if (s.soil.bimodal == 1) {
-    s.io.say({" Bimodal soil hydraulic function not implemented "});
+  if (soil.soil().bimodal == 1) {
+    io.say({" Bimodal soil hydraulic function not implemented "});
     return;
   }
-  s.io.report(separator_rule());
-  s.io.report(kTitle);
-  s.io.report(asterisk_rule());
-  s.io.show(kTitle);
+  io.report(separator_rule());
+  io.report(kTitle);
+  io.report(asterisk_rule());
+  io.show(kTitle);
   for (;;) {
     double length = 0;
-    s.io.say({" Length of soil column (cm), less than zero means exit"});
-    s.io.read("length of soil column", length);
+    io.say({" Length of soil column (cm), less than zero means exit"});
+    io.read("length of soil column", length);
     if (length <= 0) return;
-    s.io.report(kLength, {length});
+    io.report(kLength, {length});
     std::int32_t first = 0;
     std::int32_t last = 0;
-    s.io.say({"  first and last day of drainage time (integer), "});
-    s.io.read("first and last day", first, last);
-    s.io.show(kHeading);
-    s.io.report(kHeading);
-    storage_table(s.io, soil, s.drying_time, length, first, last);
+    io.say({"  first and last day of drainage time (integer), "});
+    io.read("first and last day", first, last);
+    io.show(kHeading);
+    io.report(kHeading);
+    storage_table(io, soil, time, length, first, last);
   }
 }
 

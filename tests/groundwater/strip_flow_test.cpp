@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "groundwater/girinski.hpp"
+#include "aquifer/girinski.hpp"
 
 namespace quillo {
 namespace {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "soil/parameter_dialogue.hpp"
-#include "console/session.hpp"
 #include "soil/soils.hpp"
 #include "soil/vangen.hpp"
 #include "tests/soil/scripted_session.hpp"
@@ -27,9 +26,9 @@ std::size_t count(const std::string& text, const std::string& what) {
 
 // Runs a dialogue on the answers (one per line); a dialogue that asks for
 // more answers than the script holds ends the run with status 2.
-int run_dialogue(ScriptedSession& run, void (*dialogue)(Session&)) {
+int run_dialogue(ScriptedSession& run, void (*dialogue)(Dialogue&, Soil&, LastEvaluation&)) {
   try {
-    dialogue(run.s());
+    dialogue(run.io(), run.soil, run.last);
   } catch (const RunEnd& end) {
     return end.status;
   }
@@ -45,13 +44,13 @@ std::string lines(std::initializer_list<const char*> answers) {
 struct ManualCase {
   const char* what;
   std::string answers;
-  std::function<void(const Session&, const std::string& console)> check;
+  std::function<void(const ScriptedSession&, const std::string& console)> check;
 };
 
 TEST(ManualParameters, StoresTheAnswersAndDerivedFields) {
   const std::vector<ManualCase> cases = {
       {"unimodal", lines({"0", "0", "0", "0.05 ", "0.4", "0.03", "1.5", "0.5", "25", "1", "0"}),
-       [](const Session& s, const std::string& console) {
+       [](const ScriptedSession& s, const std::string& console) {
          const Soil& p = s.soil;
          EXPECT_EQ(p.thr, 0.05);
          EXPECT_EQ(p.ths, 0.4);
@@ -71,29 +70,29 @@ TEST(ManualParameters, StoresTheAnswersAndDerivedFields) {
          EXPECT_EQ(count(console, "matching point other than Ks"), 1u);
        }},
       {"small n puts the modification in force", lines({"1", "0", "0", "0", "0.4", "0.03", "1.1", "0", "25", "1"}),
-       [](const Session& s, const std::string& console) {
+       [](const ScriptedSession& s, const std::string& console) {
          EXPECT_EQ(s.soil.schaap, 2);
          EXPECT_EQ(count(console, "matching point"), 0u);
        }},
       {"n = 1.2 lies below the single-precision 1.2", lines({"1", "0", "0", "0", "0.4", "0.03", "1.2", "0", "25", "1"}),
-       [](const Session& s, const std::string&) { EXPECT_EQ(s.soil.schaap, 2); }},
+       [](const ScriptedSession& s, const std::string&) { EXPECT_EQ(s.soil.schaap, 2); }},
       {"larger n leaves the request without effect", lines({"1", "0", "0", "0", "0.4", "0.03", "1.5", "0", "25", "1"}),
-       [](const Session& s, const std::string& console) {
+       [](const ScriptedSession& s, const std::string& console) {
          EXPECT_EQ(s.soil.schaap, 1);
          EXPECT_EQ(count(console, "matching point"), 0u);
        }},
       {"n below 1.02 warns and goes on", lines({"0", "0", "0", "0", "0.4", "0.03", "1.019999", "0", "25", "1", "0"}),
-       [](const Session& s, const std::string& console) {
+       [](const ScriptedSession& s, const std::string& console) {
          EXPECT_EQ(count(console, "  Warning: N too small !  "), 1u);
          EXPECT_EQ(s.soil.n, 1.019999);
          EXPECT_DOUBLE_EQ(s.soil.m, 1 - 1 / 1.019999);
        }},
       {"n = 1.02 lies above the single-precision 1.02", lines({"0", "0", "0", "0", "0.4", "0.03", "1.02", "0", "25", "1", "0"}),
-       [](const Session&, const std::string& console) { EXPECT_EQ(count(console, "Warning"), 0u); }},
+       [](const ScriptedSession&, const std::string& console) { EXPECT_EQ(count(console, "Warning"), 0u); }},
       {"bimodal with film flow refuses negative values",
        lines({"0", "1", "1", "0.05", "0.45", "0.7", "0.01", "1.8", "0.3", "0.5", "2.5", "0.5", "40",
               "-1", "1", "1", "-0.5", "0", "0", "1"}),
-       [](const Session& s, const std::string& console) {
+       [](const ScriptedSession& s, const std::string& console) {
          const Soil& p = s.soil;
          EXPECT_EQ(p.w1, 0.7);
          EXPECT_EQ(p.alpha1, 0.01);
@@ -115,14 +114,14 @@ TEST(ManualParameters, StoresTheAnswersAndDerivedFields) {
        }},
       {"bimodal without film flow asks no film question",
        lines({"0", "1", "0", "0.05", "0.45", "0.7", "0.01", "1.8", "0.3", "0.5", "2.5", "0.5", "40", "1"}),
-       [](const Session& s, const std::string& console) {
+       [](const ScriptedSession& s, const std::string& console) {
          EXPECT_EQ(s.soil.film, 0.0);
          EXPECT_EQ(s.soil.pfilm, 1.0);
          EXPECT_EQ(count(console, "film, pfilm"), 0u);
        }},
       {"film flow only with the bimodal answer 1",
        lines({"0", "2", "1", "0.05", "0.45", "0.7", "0.01", "1.8", "0.3", "0.5", "2.5", "0.5", "40", "1"}),
-       [](const Session& s, const std::string& console) {
+       [](const ScriptedSession& s, const std::string& console) {
          EXPECT_EQ(s.soil.bimodal, 2);
          EXPECT_EQ(s.soil.filmflow, 1);
          EXPECT_EQ(count(console, "film, pfilm"), 0u);
@@ -132,7 +131,7 @@ TEST(ManualParameters, StoresTheAnswersAndDerivedFields) {
        lines({"0", "0", "0", "0", "0.4", "0.03", "1.5", "0", "25", "0",
               "1", "0", "0", "0", "0.4", "0.03", "1.5", "0", "25", "0",
               "0", "0", "0", "0.1", "0.5", "0.02", "1.3", "0.5", "30", "1", "0"}),
-       [](const Session& s, const std::string& console) {
+       [](const ScriptedSession& s, const std::string& console) {
          EXPECT_EQ(count(console, "Schaap/vGenuchten"), 3u);
          EXPECT_EQ(s.soil.schaap, 0);  // the last pass counts
          EXPECT_EQ(s.soil.ths, 0.5);
@@ -141,9 +140,9 @@ TEST(ManualParameters, StoresTheAnswersAndDerivedFields) {
   };
   for (const ManualCase& c : cases) {
     ScriptedSession run(c.answers);
-    run.s().soil.alpha = run.s().soil.n = run.s().soil.alpha_n = -4.0;
+    run.soil.alpha = run.soil.n = run.soil.alpha_n = -4.0;
     EXPECT_EQ(run_dialogue(run, manual_parameters), -1) << c.what << "\n" << run.console();
-    c.check(run.s(), run.console());
+    c.check(run, run.console());
   }
 }
 
@@ -166,7 +165,7 @@ TEST(TextureClassParameters, CopiesTheRowAndResetsTheModelFlags) {
   };
   for (const Case& c : cases) {
     ScriptedSession run(c.answers);
-    Session& s = run.s();
+    ScriptedSession& s = run;
     s.soil.schaap = 2;
     s.soil.bimodal = 1;
     s.soil.filmflow = 1;
@@ -225,7 +224,7 @@ TEST(MatchingPoint, MovesTheConductivityScale) {
   };
   for (const Case& c : cases) {
     ScriptedSession run(c.answers);
-    Session& s = run.s();
+    ScriptedSession& s = run;
     EXPECT_EQ(run_dialogue(run, texture_class_parameters), -1) << c.what;
     EXPECT_NEAR(s.soil.conds, c.expected_conds, 1e-9 * c.expected_conds) << c.what;
     if (c.expected_conds != slu.conds) {

@@ -9,7 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "console/session.hpp"
+#include "console/dialogue.hpp"
+#include "soil/hydraulic_functions.hpp"
+#include "soil/soil.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace quillo::testing {
@@ -17,7 +19,7 @@ namespace quillo::testing {
 class ScriptedSession {
  public:
   explicit ScriptedSession(const std::string& answers = "")
-      : in_(answers), dialogue_(in_, console_, diagnostics_), session_(dialogue_) {
+      : in_(answers), dialogue_(in_, console_, diagnostics_) {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillo-soil-XXXXXX").string();
     const int fd = mkstemp(pattern.data());
     if (fd >= 0) close(fd);
@@ -31,7 +33,7 @@ class ScriptedSession {
   ScriptedSession(const ScriptedSession&) = delete;
   ScriptedSession& operator=(const ScriptedSession&) = delete;
 
-  Session& s() { return session_; }
+  Dialogue& io() { return dialogue_; }
   std::string console() const { return console_.str(); }
   std::string report() {
     dialogue_.flush();
@@ -43,8 +45,11 @@ class ScriptedSession {
   std::ostringstream console_;
   std::ostringstream diagnostics_;
   Dialogue dialogue_;
-  Session session_;
   std::string report_path_;
+
+ public:
+  Soil soil;            // the run's soil, all zero at first
+  LastEvaluation last;  // the water content of the last evaluation
 };
 
 }  // namespace quillo::testing

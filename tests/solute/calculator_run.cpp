@@ -4,14 +4,18 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
-#include "console/session.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace quillo::testing {
 
-CalculatorRun run_calculator(void (*calculator)(Session&), const Soil& soil, const std::string& answers) {
+namespace {
+
+using Entry = std::function<void(Dialogue&, const Soil&, LastEvaluation&)>;
+
+CalculatorRun run_entry(const Entry& calculator, const Soil& soil, const std::string& answers) {
   std::string path = (std::filesystem::temp_directory_path() / "quillo-solute-XXXXXX").string();
   const int fd = mkstemp(path.data());
   if (fd >= 0) close(fd);
@@ -22,21 +26,33 @@ CalculatorRun run_calculator(void (*calculator)(Session&), const Soil& soil, con
   {
     Dialogue dialogue(in, console, diagnostics);
     dialogue.open_report(path);
-    Session s(dialogue);
-    s.soil = soil;
     try {
-      calculator(s);
+      calculator(dialogue, soil, run.last);
       run.returned = true;
     } catch (const RunEnd& end) {
       run.status = end.status;
     }
     dialogue.flush();
-    run.last = s.last;
   }
   run.console = console.str();
   run.report = read_file(path);
   std::filesystem::remove(path);
   return run;
+}
+
+}  // namespace
+
+CalculatorRun run_calculator(void (*calculator)(Dialogue&, const Soil&), const Soil& soil,
+                             const std::string& answers) {
+  return run_entry([calculator](Dialogue& io, const Soil& s, LastEvaluation&) { calculator(io, s); }, soil,
+                   answers);
+}
+
+CalculatorRun run_calculator(void (*calculator)(Dialogue&, const HydraulicFunctions&), const Soil& soil,
+                             const std::string& answers) {
+  return run_entry([calculator](Dialogue& io, const Soil& s, LastEvaluation& last) {
+    calculator(io, HydraulicFunctions(s, last));
+  }, soil, answers);
 }
 
 Soil soil(double ths, double conds) {

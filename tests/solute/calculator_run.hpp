@@ -4,13 +4,11 @@
 
 #include <string>
 
+#include "console/dialogue.hpp"
+
 #include "soil/hydraulic_functions.hpp"
 #include "soil/soil.hpp"
 #include "solute/soil_column.hpp"
-
-namespace quillo {
-struct Session;
-}
 
 namespace quillo::testing {
 
@@ -22,7 +20,10 @@ struct CalculatorRun {
   LastEvaluation last{};  // the water content of the calculator's last evaluation
 };
 
-CalculatorRun run_calculator(void (*calculator)(Session&), const Soil& soil, const std::string& answers);
+CalculatorRun run_calculator(void (*calculator)(Dialogue&, const Soil&), const Soil& soil,
+                             const std::string& answers);
+CalculatorRun run_calculator(void (*calculator)(Dialogue&, const HydraulicFunctions&), const Soil& soil,
+                             const std::string& answers);
 
 // Soil parameters with the given saturated water content and conductivity
 // (a unimodal van Genuchten soil).

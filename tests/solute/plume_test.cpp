@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "solute/calculators.hpp"
-#include "groundwater/girinski.hpp"
+#include "aquifer/girinski.hpp"
 #include "tests/solute/calculator_run.hpp"
 
 namespace quillo {

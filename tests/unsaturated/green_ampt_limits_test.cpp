@@ -32,9 +32,9 @@ double minutes_at(const std::string& console, int depth) {
 
 TEST(GreenAmptLimits, FrontTimesFollowGravityAndCapillarityLimits) {
   // Texture class 5 (Slu), antecedent head -100 cm.
-  SoilSession soil(kSlu);
-  const double dtheta = soil.s.soil.ths * double(0.95f) - vangen_from_suction(soil.s.soil, 100).theta;
-  const double conds = soil.s.soil.conds;
+  SoilSession t(kSlu);
+  const double dtheta = t.soil.ths * double(0.95f) - vangen_from_suction(t.soil, 100).theta;
+  const double conds = t.soil.conds;
   struct Case {
     const char* typed_front_head;
     double front_head;

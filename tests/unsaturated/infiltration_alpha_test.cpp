@@ -33,17 +33,17 @@ TEST(InfiltrationAlpha, EntrySoilComesBackOnEveryWayOut) {
   for (const Case& c : cases) {
     SoilSession t(kSlu, c.answers);
     t.io.open_report(report);
-    const double alpha = t.s.soil.alpha;
-    const double alpha_n = t.s.soil.alpha_n;
+    const double alpha = t.soil.alpha;
+    const double alpha_n = t.soil.alpha_n;
     int status = -1;
     try {
-      infiltration(t.s);
+      infiltration(t.io, t.soil, t.last);
     } catch (const RunEnd& end) {
       status = end.status;
     }
     EXPECT_EQ(status, c.status) << c.what;
-    EXPECT_EQ(t.s.soil.alpha, alpha) << c.what;
-    EXPECT_EQ(t.s.soil.alpha_n, alpha_n) << c.what;
+    EXPECT_EQ(t.soil.alpha, alpha) << c.what;
+    EXPECT_EQ(t.soil.alpha_n, alpha_n) << c.what;
     // The doubled alpha was in force during the pass.
     t.io.flush();
     EXPECT_NE(read_file(report).find("alpha temporarily changed to  0.16330"), std::string::npos)

@@ -55,7 +55,7 @@ TEST(InternalDrainageStorage, IntervalCountFollowsWholeCentimetres) {
   for (const Case& c : cases) {
     SoilSession t(kSlu);
     const double storage = equilibrium_storage(t.functions(), c.depth);
-    const Soil& soil = t.s.soil;
+    const Soil& soil = t.soil;
     const double expected =
         simpson(0, c.depth, c.intervals, [&](double h) { return vangen_from_suction(soil, h).theta; });
     EXPECT_EQ(storage, expected) << "depth " << c.depth;
@@ -67,7 +67,7 @@ TEST(InternalDrainageStorage, IntervalCountFollowsWholeCentimetres) {
 // it falls short of that as the profile gets deeper.
 TEST(InternalDrainageStorage, ApproachesSaturatedStorageForShallowProfiles) {
   SoilSession t(kUu);
-  const Soil& soil = t.s.soil;
+  const Soil& soil = t.soil;
   EXPECT_NEAR(equilibrium_storage(t.functions(), 0.5), 0.5 * soil.ths, 1e-3 * 0.5 * soil.ths);
   const double deep = equilibrium_storage(t.functions(), 200);
   EXPECT_LT(deep, 200 * soil.ths);
@@ -80,18 +80,18 @@ TEST(Crank1, WeightsDiffusivityBelowInitialWaterContent) {
     bool evaluated;
   };
   SoilSession t(kSlu);
-  const double theta_i = 0.98 * t.s.soil.ths;
+  const double theta_i = 0.98 * t.soil.ths;
   const Case cases[] = {{0.2, true}, {theta_i - 1e-4, true}, {theta_i, false}, {theta_i + 0.01, false}};
   for (const Case& c : cases) {
-    t.s.last.theta = -1;  // untouched unless the soil is evaluated
+    t.last.theta = -1;  // untouched unless the soil is evaluated
     const double value = crank1(t.functions(), theta_i, c.theta);
     if (!c.evaluated) {
       EXPECT_EQ(value, 0) << c.theta;
-      EXPECT_EQ(t.s.last.theta, -1) << c.theta;
+      EXPECT_EQ(t.last.theta, -1) << c.theta;
       continue;
     }
     // The diffusivity at that water content, from the evaluator's inverse.
-    const double diff = vangen_from_water_content(t.s.soil, c.theta)->diff;
+    const double diff = vangen_from_water_content(t.soil, c.theta)->diff;
     EXPECT_GT(diff, 0);
     EXPECT_DOUBLE_EQ(value, diff * std::pow(theta_i - c.theta, double(0.85f))) << c.theta;
   }
@@ -101,7 +101,7 @@ TEST(Crank1, WeightsDiffusivityBelowInitialWaterContent) {
 // an inverse evaluation of it leaves the run to the program.
 TEST(Crank1, BimodalSoilLeavesTheRunToTheProgram) {
   SoilSession t(kSlu);
-  t.s.soil.bimodal = 1;
+  t.soil.bimodal = 1;
   EXPECT_THROW(crank1(t.functions(), 0.4, 0.2), BimodalInverseRefused);
 }
 

@@ -30,7 +30,7 @@ class Zero2Slope : public ::testing::TestWithParam<SlopeCase> {};
 TEST_P(Zero2Slope, AnalyticSlopeMatchesDifferenceQuotient) {
   const SlopeCase& c = GetParam();
   SoilSession t(c.row);
-  const Soil& soil = t.s.soil;
+  const Soil& soil = t.soil;
   const double step = 1e-6 * c.se;
   const double quotient =
       (conductivity_at(soil, c.se + step) - conductivity_at(soil, c.se - step)) / (2 * step);
@@ -66,7 +66,7 @@ TEST(Zero2, ClampsSaturationIntoUnitRange) {
     const Zero2 z = zero2(t.functions(), 0, c.in);
     EXPECT_EQ(z.se, c.out) << "input " << c.in;
     // The evaluation happened at the clamped value.
-    EXPECT_DOUBLE_EQ(t.s.last.theta, kSlu.thr + c.out * (t.s.soil.ths - t.s.soil.thr));
+    EXPECT_DOUBLE_EQ(t.last.theta, kSlu.thr + c.out * (t.soil.ths - t.soil.thr));
   }
 }
 
@@ -81,7 +81,7 @@ TEST(Zero2, NearSaturationModificationSlope) {
   const Case cases[] = {{0.999, true}, {0.98, true}, {0.6, false}, {0.3, false}};
   for (const Case& c : cases) {
     SoilSession modified(kSlu);
-    modified.s.soil.schaap = 2;
+    modified.soil.schaap = 2;
     const Zero2 z = zero2(modified.functions(), 0, c.se);
     const double slope = z.dk_dse;
     ASSERT_EQ(z.h < 40, c.blended) << "se " << c.se << " h " << z.h;
@@ -90,8 +90,8 @@ TEST(Zero2, NearSaturationModificationSlope) {
     const double plain_slope = zero2(plain.functions(), 0, c.se).dk_dse;
     if (c.blended) {
       // The backward quotient over half a percent of Se of the blended curve.
-      const double k_hi = conductivity_at(modified.s.soil, c.se);
-      const double k_lo = conductivity_at(modified.s.soil, 0.995 * c.se);
+      const double k_hi = conductivity_at(modified.soil, c.se);
+      const double k_lo = conductivity_at(modified.soil, 0.995 * c.se);
       const double quotient = (k_hi - k_lo) / (0.005 * c.se);
       EXPECT_NEAR(slope, quotient, 1e-5 * std::fabs(quotient)) << "se " << c.se;
       EXPECT_NE(slope, plain_slope);
@@ -127,7 +127,7 @@ class NewtonSearch : public ::testing::TestWithParam<RootCase> {};
 TEST_P(NewtonSearch, FindsSaturationOfTheFrontSpeed) {
   const RootCase& c = GetParam();
   SoilSession t(c.row);
-  const Soil& soil = t.s.soil;
+  const Soil& soil = t.soil;
   const NewtonRoot root = newton(t.functions(), c.depth, c.day, c.start);
   const double expected = bisect_root(c.row, c.depth / c.day);
   EXPECT_EQ(root.end, NewtonEnd::converged) << c.soil;
@@ -158,7 +158,7 @@ TEST(Newton, StartAbovePerturbationLimitStaysPut) {
 TEST(Newton, ReportsFailureAndKeepsLastEstimate) {
   const SoilRow odd{0.0f, 0.05f, 0.4f, 0.05f, 1.5f, -5.0f, 100.0f};
   SoilSession t(odd);
-  const Soil& soil = t.s.soil;
+  const Soil& soil = t.soil;
   // Each depth starts from the saturation found at the depth before.
   NewtonRoot root{0, 0.95, NewtonEnd::converged};
   for (double z = 0.1; z < 10.2 && root.end != NewtonEnd::failed; z += 0.1) {

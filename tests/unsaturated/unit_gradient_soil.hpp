@@ -6,7 +6,6 @@
 #include <string>
 
 #include "console/dialogue.hpp"
-#include "console/session.hpp"
 #include "soil/hydraulic_functions.hpp"
 #include "soil/soil.hpp"
 #include "soil/soils.hpp"
@@ -21,18 +20,19 @@ inline const SoilRow& kFs = soils[31];   // 32
 
 struct SoilSession {
   explicit SoilSession(const SoilRow& row, const std::string& input = "")
-      : in(input), io(in, console, diagnostics), s(io) {
-    take_texture_class(s.soil, row);
+      : in(input), io(in, console, diagnostics) {
+    take_texture_class(soil, row);
   }
 
   // The soil's hydraulic functions as a calculator evaluates them.
-  HydraulicFunctions functions() { return HydraulicFunctions(s.soil, s.last); }
+  HydraulicFunctions functions() { return HydraulicFunctions(soil, last); }
 
   std::istringstream in;
   std::ostringstream console;
   std::ostringstream diagnostics;
   Dialogue io;
-  Session s;
+  Soil soil;
+  LastEvaluation last;
 };
 
 }  // namespace quillo::testing

@@ -1,5 +1,6 @@
 // Girinski potential of a head over an aquifer of thickness d: one potential
-// for phreatic (head at or below d) and confined (head above d) flow.
+// for phreatic (head at or below d) and confined (head above d) flow. Shared
+// by the groundwater calculators and the solute plume.
 #pragma once
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // The Girinski potential and its inverse over phreatic and confined heads.
-#include "groundwater/girinski.hpp"
+#include "aquifer/girinski.hpp"
 
 #include <cmath>
 

@@ -1,0 +1,28 @@
+// What one run of the program holds from start-up to the end: the dialogue
+// with its report, the soil that the parameter dialogues build, and what
+// calculators leave for later ones. Every calculator gets from it exactly
+// what its signature names (see the registry).
+#pragma once
+
+#include "console/dialogue.hpp"
+#include "soil/hydraulic_functions.hpp"
+#include "soil/soil.hpp"
+#include "unsaturated/drying_time.hpp"
+#include "unsaturated/layered.hpp"
+
+namespace quillo {
+
+struct Run {
+  explicit Run(Dialogue& dialogue) : io(dialogue) {}
+
+  // The soil's hydraulic functions as the calculators evaluate them.
+  HydraulicFunctions functions() { return HydraulicFunctions(soil, last); }
+
+  Dialogue& io;
+  Soil soil{};               // all zero until parameters are entered
+  LastEvaluation last{};     // water content of the last evaluation
+  Layered layered{};         // steady vertical flow: the last three-layer profile
+  DryingTime drying_time{};  // unit-gradient drainage and drying: the last time
+};
+
+}  // namespace quillo
