@@ -42,7 +42,7 @@ void Dialogue::show(const Format& format, std::initializer_list<FormatItem> item
 void Dialogue::show(const Format& format, std::span<const FormatItem> items) {
   buffer_.clear();
   format.write_to(buffer_, items);
-  console_ << buffer_;
+  write_console();
 }
 
 void Dialogue::report(const Format& format, std::initializer_list<FormatItem> items) {
@@ -52,6 +52,34 @@ void Dialogue::report(const Format& format, std::initializer_list<FormatItem> it
 void Dialogue::report(const Format& format, std::span<const FormatItem> items) {
   buffer_.clear();
   format.write_to(buffer_, items);
+  write_report();
+}
+
+void Dialogue::show_and_report(const Format& format, std::initializer_list<FormatItem> items) {
+  show_and_report(format, std::span<const FormatItem>(items.begin(), items.size()));
+}
+
+void Dialogue::show_and_report(const Format& format, std::span<const FormatItem> items) {
+  buffer_.clear();
+  format.write_to(buffer_, items);
+  write_console();
+  write_report();
+}
+
+void Dialogue::report_and_show(const Format& format, std::initializer_list<FormatItem> items) {
+  report_and_show(format, std::span<const FormatItem>(items.begin(), items.size()));
+}
+
+void Dialogue::report_and_show(const Format& format, std::span<const FormatItem> items) {
+  buffer_.clear();
+  format.write_to(buffer_, items);
+  write_report();
+  write_console();
+}
+
+void Dialogue::write_console() { console_ << buffer_; }
+
+void Dialogue::write_report() {
   report_ << buffer_;
   if (!report_) fail("report: write failed");
 }

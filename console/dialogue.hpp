@@ -41,6 +41,13 @@ class Dialogue {
   void report(const Format& format, std::initializer_list<FormatItem> items = {});
   void report(const Format& format, std::span<const FormatItem> items);
 
+  // The same records to both sinks: to the console and then to the report,
+  // or to the report and then to the console.
+  void show_and_report(const Format& format, std::initializer_list<FormatItem> items = {});
+  void show_and_report(const Format& format, std::span<const FormatItem> items);
+  void report_and_show(const Format& format, std::initializer_list<FormatItem> items = {});
+  void report_and_show(const Format& format, std::span<const FormatItem> items);
+
   // A list-directed read of one value per item (std::int32_t& or double&).
   // `what` names the read in the diagnostic. Any failure ends the run.
   template <class... T>
@@ -73,6 +80,8 @@ class Dialogue {
 
  private:
   [[noreturn]] void fail_read(std::string_view what, std::string_view reason);
+  void write_console();  // buffer_ to the console
+  void write_report();   // buffer_ to the report; a failed write ends the run
 
   ListReader reader_;
   std::ostream& console_;

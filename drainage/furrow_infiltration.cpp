@@ -14,10 +14,7 @@ void write_header(Dialogue& io) {
   static const Format kTitle(
       "(//, 1X,'Furrow irrigation: Pressure head at midpoint ',    'between furrows')");
   static const Format kBlankLine("('                                                 ')");
-  io.report(separator_rule());
-  io.show(kTitle);
-  io.report(kTitle);
-  io.report(kBlankLine);
+  write_entry_block(io, {kTitle, TitleOrder::console_first, &kBlankLine});
 }
 
 PassEnd calculation(Dialogue& io, const HydraulicFunctions& soil) {

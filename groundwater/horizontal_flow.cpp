@@ -16,10 +16,7 @@ namespace {
 void write_entry(Dialogue& io) {
   static const Format kTitle("(/,' Horizontal steady-state groundwater flow ')");
   static const Format kBlankLine("('                                                 ')");
-  io.report(separator_rule());
-  io.show(kTitle);
-  io.report(kTitle);
-  io.report(kBlankLine);
+  write_entry_block(io, {kTitle, TitleOrder::console_first, &kBlankLine});
 }
 
 // The boundary choice repeats its prompt until it can be read.
@@ -42,15 +39,13 @@ double read_head_at_r(Dialogue& io) {
 void write_profile(Dialogue& io, double d, double phi0, double phir, double r, double k, double n) {
   static const Format kHeader("(5X,/,5X,'x (m)         Hx (m)       Qx (m*m/day)')");
   static const Format kRow("(2X,F8.2,6X,F8.2,6X, E13.5)");
-  io.show(kHeader);
-  io.report(kHeader);
+  io.show_and_report(kHeader);
   for (int j = 1; j <= 16; ++j) {
     const double x = (j - 1) * r / 15;
     const double phi = strip_potential(phi0, phir, r, k, n, x);
     const double q = strip_flow(phi0, phir, r, k, n, x);
     const double h = strip_head(phi, d);
-    io.show(kRow, {x, h, q});
-    io.report(kRow, {x, h, q});
+    io.show_and_report(kRow, {x, h, q});
   }
 }
 

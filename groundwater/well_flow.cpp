@@ -14,10 +14,7 @@ namespace {
 
 void write_entry(Dialogue& io) {
   static const Format kTitle("(2X,//,2X,'RADIAL SYMMETRIC STEADY-STATE GROUNDW. FLOW')");
-  io.report(separator_rule());
-  io.report(kTitle);
-  io.show(kTitle);
-  io.report(asterisk_rule());
+  write_entry_block(io, {kTitle, TitleOrder::report_first});
 }
 
 PassEnd pass(Dialogue& io, const Soil& soil) {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "console/report_rules.hpp"
 #include "solute/calculators.hpp"
 #include "soil/hydraulic_functions.hpp"
-#include "solute/calculator_header.hpp"
 
 namespace quillo {
 
@@ -25,7 +25,7 @@ namespace {
 void pass_header(Dialogue& io) {
   static const Format title(
       "(2x,/,' Steady-state piston flow of a solute, linear ',      /,' sorption and first-order decay')");
-  calculator_header(io, title, TitleFirst::report);
+  write_entry_block(io, {title, TitleOrder::report_first});
 }
 
 }  // namespace
@@ -67,8 +67,7 @@ void piston_flow(Dialogue& io, const HydraulicFunctions& soil) {
     const double t = arrival_time(depth, theta, r, q);
     const double crel = remaining_fraction(t, half_life);
     io.report(inputs, {half_life, rho, kd, head, r, depth});
-    io.show(arrival, {t, crel});
-    io.report(arrival, {t, crel});
+    io.show_and_report(arrival, {t, crel});
   }
 }
 

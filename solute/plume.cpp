@@ -6,7 +6,6 @@
 #include "solute/calculators.hpp"
 #include "aquifer/girinski.hpp"
 #include "soil/constants.hpp"
-#include "solute/calculator_header.hpp"
 #include "console/report_rules.hpp"
 
 namespace quillo {
@@ -42,7 +41,7 @@ void header(Dialogue& io) {
       "'horizontal groundwater flow (Csanady equation) ',/,              "
       "2X,'Pulse input at t=0,x=0, y=0 into entire aquifer,',/,          "
       "2X,'Assumption: Groundwater flow parallel to x-axis')");
-  calculator_header(io, title, TitleFirst::console);
+  write_entry_block(io, {title, TitleOrder::console_first});
 }
 
 // What the aquifer dialogue typed and derived, for the report block.

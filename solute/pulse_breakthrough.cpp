@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "console/report_rules.hpp"
 #include "solute/calculators.hpp"
 #include "soil/constants.hpp"
-#include "solute/calculator_header.hpp"
 
 namespace quillo {
 
@@ -19,7 +19,7 @@ namespace {
 
 void header(Dialogue& io) {
   static const Format title("(2X,//,2X,'JURY & SPOSITO PULSE INPUT EFFLUENT ',            'CONCENTRATION')");
-  calculator_header(io, title, TitleFirst::console);
+  write_entry_block(io, {title, TitleOrder::console_first});
 }
 
 void report_column(Dialogue& io, const SoilColumn& c, double mass) {
@@ -64,8 +64,7 @@ void pulse_breakthrough(Dialogue& io, const Soil& soil) {
     for (std::int32_t j = 1; j <= 26; ++j) {
       const double t = span_time(j, t0, t1);
       const double ce = pulse_concentration(c, mass, t);
-      io.show(row, {t, ce});
-      io.report(row, {t, ce});
+      io.show_and_report(row, {t, ce});
     }
   }
 }

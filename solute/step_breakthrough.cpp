@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "console/report_rules.hpp"
 #include "solute/calculators.hpp"
-#include "solute/calculator_header.hpp"
 #include "solute/erff.hpp"
 
 namespace quillo {
@@ -24,7 +24,7 @@ namespace {
 void pass_header(Dialogue& io) {
   static const Format title(
       "(2X,//,2X,'LAPIDUS & AMUNDSON SOLUTE TRANSPORT'              ,/,2X,' STEP INPUT BREAKTHROUGH CURVE ')");
-  calculator_header(io, title, TitleFirst::report);
+  write_entry_block(io, {title, TitleOrder::report_first});
 }
 
 void report_column(Dialogue& io, const SoilColumn& c) {
@@ -70,8 +70,7 @@ SpanEnd serve_spans(Dialogue& io, const SoilColumn& c) {
         return SpanEnd::new_pass;
       }
       const double crel = step_concentration(c, e_peclet, t);
-      io.show(row, {t, crel});
-      io.report(row, {t, crel});
+      io.show_and_report(row, {t, crel});
     }
   }
 }

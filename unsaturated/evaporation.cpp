@@ -27,9 +27,7 @@ Next drying_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& t
       "' diff inside= ',E12.4, 5X,              'diff surface =',E12.4, 5X,'time=',F9.4,//,"
       "                       '     time         q            integral q(t)dt ')");
   static const Format row("(3X,3E13.5)");
-  io.report(separator_rule());
-  io.show(title);
-  io.report(title);
+  write_entry_block(io, {title, TitleOrder::console_first, nullptr});
   if (refuse_bimodal_inverse(io, soil.soil())) return Next::leave;
   double theta_i = 0;
   double theta_s = 0;
@@ -59,8 +57,7 @@ Next drying_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& t
     const double t = time.days;
     const double rate = std::sqrt(d_surface / (pi * t)) * dtheta;
     const double cumulative = std::sqrt(d_surface * t / pi) * 2 * dtheta;
-    io.show(row, {t, rate, cumulative});
-    io.report(row, {t, rate, cumulative});
+    io.show_and_report(row, {t, rate, cumulative});
   }
 }
 

@@ -10,9 +10,7 @@ void flux_potential(Dialogue& io, const HydraulicFunctions& soil) {
   static const Format title("(2X,/,2X,'Matrix flux potential (Kirchhoff transform)')");
   static const Format result("(2X,/,2X,' h_bottom, h_top, phi: ',3E13.4,' cm2/d')");
   io.say({"  "});
-  io.report(separator_rule());
-  io.report(title);
-  io.show(title);
+  write_entry_block(io, {title, TitleOrder::report_first, nullptr});
   for (;;) {
     io.say({"  Lower and upper reference pressure head:"});
     double hp1 = 0;

@@ -13,10 +13,7 @@ void write_entry(Dialogue& io) {
       "(/,' GREEN & AMPT infiltration into groundwater ',            "
       "'affected sandy and loamy soils')");
   io.say({"           "});
-  io.report(separator_rule());
-  io.show(kTitle);
-  io.report(kTitle);
-  io.report(asterisk_rule());
+  write_entry_block(io, {kTitle, TitleOrder::console_first});
 }
 
 // Sharp wetting front below a saturated surface without ponding depth:
@@ -27,14 +24,12 @@ void front_table(Dialogue& io, double conds, double initial_head, double dtheta,
       "2X,' Front depth     time          cumulative infiltration',/,    "
       "2X,'  cm             minutes           cm' )");
   static const Format kRow("(2X,F4.0, 11X,E12.4, 5X,E14.5)");
-  io.show(kHeading, {initial_head, dtheta, front_head});
-  io.report(kHeading, {initial_head, dtheta, front_head});
+  io.show_and_report(kHeading, {initial_head, dtheta, front_head});
   for (std::int32_t j = 1; j <= 60; ++j) {
     const double z = j;
     const double infiltration = z * dtheta;
     const double t = (z - front_head * std::log(z / front_head + 1)) * dtheta / conds;
-    io.show(kRow, {z, t * 1440, infiltration});
-    io.report(kRow, {z, t * 1440, infiltration});
+    io.show_and_report(kRow, {z, t * 1440, infiltration});
   }
 }
 

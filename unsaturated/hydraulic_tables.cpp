@@ -21,13 +21,11 @@ void head_table(Dialogue& io, const HydraulicFunctions& soil) {
   double top = 0;
   double bottom = 0;
   io.read("top and bottom pressure heads", top, bottom);
-  io.show(heading);
-  io.report(heading);
+  io.show_and_report(heading);
   const double step = (top - bottom) / 10;
   for (std::int32_t j = 1; j <= 11; ++j) {
     const HydraulicState st = soil.at_suction((j - 1) * step - top);
-    io.show(row, {-st.h, st.theta, st.se, st.cap, st.k});
-    io.report(row, {-st.h, st.theta, st.se, st.cap, st.k});
+    io.show_and_report(row, {-st.h, st.theta, st.se, st.cap, st.k});
   }
 }
 
@@ -42,8 +40,7 @@ void press(Dialogue& io, const HydraulicState& st) {
       "'   REL. HYDRAULIC CONDUCTIVITY', T40, E14.6,/,                   "
       "'   HYDRAULIC CONDUCTIVITY K',    T40, E14.6,/,                   "
       "'   DIFFUSIVITY',                 T40, E14.6,/)");
-  io.report(block, {-st.h, st.theta, st.se, st.cap, st.kr, st.k, st.diff});
-  io.show(block, {-st.h, st.theta, st.se, st.cap, st.kr, st.k, st.diff});
+  io.report_and_show(block, {-st.h, st.theta, st.se, st.cap, st.kr, st.k, st.diff});
 }
 
 void functions_of_head(Dialogue& io, const HydraulicFunctions& soil) {
@@ -65,9 +62,7 @@ void functions_of_head(Dialogue& io, const HydraulicFunctions& soil) {
 
 void functions_of_theta(Dialogue& io, const HydraulicFunctions& soil) {
   static const Format title("(//,' Soil hydraulic functions of theta ')");
-  io.report(separator_rule());
-  io.show(title);
-  io.report(title);
+  write_entry_block(io, {title, TitleOrder::console_first, nullptr});
   if (refuse_bimodal_inverse(io, soil.soil())) return;
   for (;;) {
     io.say({" Input of theta (cm3/cm3):   "});

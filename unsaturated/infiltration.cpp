@@ -187,11 +187,9 @@ void infiltration_row(Dialogue& io, const Surface& surface, const InfiltrationFl
     const double r = surface.radius;
     const double volume =
         pi * r * (r * i_h + double(0.75f) * (p.sorptivity * p.sorptivity) * t / dtheta);
-    io.show(disc_row, {minutes, volume});
-    io.report(disc_row, {minutes, volume});
+    io.show_and_report(disc_row, {minutes, volume});
   } else {
-    io.show(ponded_row, {minutes, i_h, i_p});
-    io.report(ponded_row, {minutes, i_h, i_p});
+    io.show_and_report(ponded_row, {minutes, i_h, i_p});
   }
 }
 
@@ -205,8 +203,7 @@ void infiltration_table(Dialogue& io, const Surface& surface, const Infiltration
   static const Format kPondedTime("(2X,' Time=',F8.2,'  Haverkamp:',E12.4,'  Philip:',E12.4)");
   static const Format kDiscTime("(2X,' Time=',F8.2,'  Cum.inf.: ',E12.4,'  cm3')");
   const Format& heading = surface.disc ? kDiscHeading : kPondedHeading;
-  io.show(heading);
-  io.report(heading);
+  io.show_and_report(heading);
   for (std::int32_t j = 1; j <= 20; ++j) {
     infiltration_row(io, surface, p, dtheta, double(2 * j), double(j) / 720, kPondedRow, kDiscRow);
   }

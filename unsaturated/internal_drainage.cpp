@@ -28,10 +28,7 @@ void write_entry(Dialogue& io) {
   static const Format kTitle(
       "(2X,//,2X,                                                   "
       "'Internal drainage of sandy soils, Gardner-Crank iteration')");
-  io.report(separator_rule());
-  io.report(kTitle);
-  io.show(kTitle);
-  io.report(asterisk_rule());
+  write_entry_block(io, {kTitle, TitleOrder::report_first});
 }
 
 }  // namespace
@@ -74,8 +71,7 @@ DayEnd drain_day(Dialogue& io, const HydraulicFunctions& soil, const Profile& pr
 
   double mean = soil.at_suction(L / 2).theta;
   if (mean + double(0.05f) >= theta_i) {
-    io.report(kNoDrain);
-    io.show(kNoDrain);
+    io.report_and_show(kNoDrain);
     return DayEnd::no_drainage;
   }
   if (soil.soil().bimodal == 1) {
@@ -104,8 +100,7 @@ DayEnd drain_day(Dialogue& io, const HydraulicFunctions& soil, const Profile& pr
     if (iterations >= kMaxIterations) break;
   }
   const FormatItem row[] = {t, iterations, mean_new, drained / drainable};
-  io.show(kRow, row);
-  io.report(kRow, row);
+  io.show_and_report(kRow, row);
   return DayEnd::row;
 }
 
@@ -133,16 +128,14 @@ DepthLoopEnd depth_loop(Dialogue& io, const HydraulicFunctions& soil) {
 
     const Profile profile{depth, equilibrium_storage(soil, depth)};
     const FormatItem storage_line[] = {profile.storage, soil.soil().ths - profile.storage / depth};
-    io.show(kStorage, storage_line);
-    io.report(kStorage, storage_line);
+    io.show_and_report(kStorage, storage_line);
 
     double typed_days = 0;
     io.say({" MAXIMUM DRAINAGE TIME (days, integer!):   "});
     io.read("maximum drainage time", typed_days);
     const std::int32_t days = truncate_single(typed_days);
     io.report(kMaxTime, {days});
-    io.show(kHeading);
-    io.report(kHeading);
+    io.show_and_report(kHeading);
 
     // A 64-bit day counter: the last day may be the largest 32-bit value.
     for (std::int64_t day = 1; day <= days; ++day) {

@@ -153,8 +153,7 @@ bool profile_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
   const double conds = soil.conds;
   double first_dz = conds <= 5 ? 0.25 : 0.5;
   io.report(flux, {q});
-  io.show(heading);
-  io.report(heading);
+  io.show_and_report(heading);
   // Percolation near Ks in a slowly conducting soil: start with a short step.
   if (conds < 10 && q / conds <= -0.5) {
     io.say({" Warning, soil may get close to saturation and solution might be instable "});
@@ -173,8 +172,7 @@ bool profile_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
     if (layers) bound(soil, *layers, 0);
     return false;
   }
-  io.show(row, {profile.z, -profile.h});
-  io.report(row, {profile.z, -profile.h});
+  io.show_and_report(row, {profile.z, -profile.h});
   if (q > 0) io.say({"z does not change any more "});
   if (q < 0) io.say({"hp does not change any more "});
   io.say({" continue with any integer"});
@@ -224,9 +222,7 @@ void steady_vertical_flow(Dialogue& io, Soil& soil, LastEvaluation& last, Layere
       "(//,'  Steady-state vertical flow, ',                         "
       "'UPWARD POSITIVE, DOWNWARD NEGATIVE ',/)");
   for (;;) {
-    io.report(separator_rule());
-    io.report(report_title);
-    io.show(console_title);
+    write_entry_block(io, {report_title, TitleOrder::report_first, nullptr, &console_title});
     double hp_dry = 0;
     if (soil.bimodal == 0) hp_dry = drought_point(HydraulicFunctions(soil, last));
     profile.low_bound[0] = 0;

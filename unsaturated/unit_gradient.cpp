@@ -115,8 +115,7 @@ void storage_table(Dialogue& io, const HydraulicFunctions& soil, DryingTime& tim
       se = root.se;
       return root.theta;
     });
-    io.show(kRow, {t, storage});
-    io.report(kRow, {t, storage});
+    io.show_and_report(kRow, {t, storage});
   }
 }
 
@@ -130,10 +129,7 @@ void unit_gradient_drainage(Dialogue& io, const HydraulicFunctions& soil, Drying
     io.say({" Bimodal soil hydraulic function not implemented "});
     return;
   }
-  io.report(separator_rule());
-  io.report(kTitle);
-  io.report(asterisk_rule());
-  io.show(kTitle);
+  write_entry_block(io, {kTitle, TitleOrder::console_last});
   for (;;) {
     double length = 0;
     io.say({" Length of soil column (cm), less than zero means exit"});
@@ -144,8 +140,7 @@ void unit_gradient_drainage(Dialogue& io, const HydraulicFunctions& soil, Drying
     std::int32_t last = 0;
     io.say({"  first and last day of drainage time (integer), "});
     io.read("first and last day", first, last);
-    io.show(kHeading);
-    io.report(kHeading);
+    io.show_and_report(kHeading);
     storage_table(io, soil, time, length, first, last);
   }
 }
