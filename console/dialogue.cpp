@@ -35,42 +35,42 @@ void Dialogue::say(std::span<const ListItem> items) {
   console_ << buffer_;
 }
 
-void Dialogue::show(const Format& format, std::initializer_list<FormatItem> items) {
+void Dialogue::show(const ProgramFormat& format, std::initializer_list<FormatItem> items) {
   show(format, std::span<const FormatItem>(items.begin(), items.size()));
 }
 
-void Dialogue::show(const Format& format, std::span<const FormatItem> items) {
+void Dialogue::show(const ProgramFormat& format, std::span<const FormatItem> items) {
   buffer_.clear();
   format.write_to(buffer_, items);
   write_console();
 }
 
-void Dialogue::report(const Format& format, std::initializer_list<FormatItem> items) {
+void Dialogue::report(const ProgramFormat& format, std::initializer_list<FormatItem> items) {
   report(format, std::span<const FormatItem>(items.begin(), items.size()));
 }
 
-void Dialogue::report(const Format& format, std::span<const FormatItem> items) {
+void Dialogue::report(const ProgramFormat& format, std::span<const FormatItem> items) {
   buffer_.clear();
   format.write_to(buffer_, items);
   write_report();
 }
 
-void Dialogue::show_and_report(const Format& format, std::initializer_list<FormatItem> items) {
+void Dialogue::show_and_report(const ProgramFormat& format, std::initializer_list<FormatItem> items) {
   show_and_report(format, std::span<const FormatItem>(items.begin(), items.size()));
 }
 
-void Dialogue::show_and_report(const Format& format, std::span<const FormatItem> items) {
+void Dialogue::show_and_report(const ProgramFormat& format, std::span<const FormatItem> items) {
   buffer_.clear();
   format.write_to(buffer_, items);
   write_console();
   write_report();
 }
 
-void Dialogue::report_and_show(const Format& format, std::initializer_list<FormatItem> items) {
+void Dialogue::report_and_show(const ProgramFormat& format, std::initializer_list<FormatItem> items) {
   report_and_show(format, std::span<const FormatItem>(items.begin(), items.size()));
 }
 
-void Dialogue::report_and_show(const Format& format, std::span<const FormatItem> items) {
+void Dialogue::report_and_show(const ProgramFormat& format, std::span<const FormatItem> items) {
   buffer_.clear();
   format.write_to(buffer_, items);
   write_report();

@@ -36,17 +36,17 @@ class Dialogue {
   void say(std::span<const ListItem> items);
 
   // Formatted writes to the console and to the report.
-  void show(const Format& format, std::initializer_list<FormatItem> items = {});
-  void show(const Format& format, std::span<const FormatItem> items);
-  void report(const Format& format, std::initializer_list<FormatItem> items = {});
-  void report(const Format& format, std::span<const FormatItem> items);
+  void show(const ProgramFormat& format, std::initializer_list<FormatItem> items = {});
+  void show(const ProgramFormat& format, std::span<const FormatItem> items);
+  void report(const ProgramFormat& format, std::initializer_list<FormatItem> items = {});
+  void report(const ProgramFormat& format, std::span<const FormatItem> items);
 
   // The same records to both sinks: to the console and then to the report,
   // or to the report and then to the console.
-  void show_and_report(const Format& format, std::initializer_list<FormatItem> items = {});
-  void show_and_report(const Format& format, std::span<const FormatItem> items);
-  void report_and_show(const Format& format, std::initializer_list<FormatItem> items = {});
-  void report_and_show(const Format& format, std::span<const FormatItem> items);
+  void show_and_report(const ProgramFormat& format, std::initializer_list<FormatItem> items = {});
+  void show_and_report(const ProgramFormat& format, std::span<const FormatItem> items);
+  void report_and_show(const ProgramFormat& format, std::initializer_list<FormatItem> items = {});
+  void report_and_show(const ProgramFormat& format, std::span<const FormatItem> items);
 
   // A list-directed read of one value per item (std::int32_t& or double&).
   // `what` names the read in the diagnostic. Any failure ends the run.

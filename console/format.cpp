@@ -166,4 +166,22 @@ std::string Format::write(std::span<const FormatItem> items) const {
   return out;
 }
 
+namespace {
+
+// The head of the list of program formats. Constant-initialised, so formats
+// of any translation unit can join it during static initialisation.
+constinit const ProgramFormat* last_program_format = nullptr;
+
+}  // namespace
+
+ProgramFormat::ProgramFormat(std::string_view text) : Format(text), text_(text), next_(last_program_format) {
+  last_program_format = this;
+}
+
+std::vector<const ProgramFormat*> program_formats() {
+  std::vector<const ProgramFormat*> formats;
+  for (const ProgramFormat* f = last_program_format; f != nullptr; f = f->next_) formats.push_back(f);
+  return formats;
+}
+
 }  // namespace quillo

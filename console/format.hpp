@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillo {
 
@@ -49,5 +50,28 @@ class Format {
  private:
   std::unique_ptr<Program> program_;
 };
+
+// A format the program writes with: the dialogue writes only these. Each is
+// defined once at namespace scope, so that it is parsed when the program
+// starts and joins the list that program_formats() returns, which the tests
+// write every format of the program from.
+class ProgramFormat : public Format {
+ public:
+  // `text` is a string literal: the list refers to it.
+  explicit ProgramFormat(std::string_view text);
+  ProgramFormat(const ProgramFormat&) = delete;
+  ProgramFormat& operator=(const ProgramFormat&) = delete;
+
+  std::string_view text() const { return text_; }
+
+ private:
+  friend std::vector<const ProgramFormat*> program_formats();
+
+  std::string_view text_;
+  const ProgramFormat* next_;
+};
+
+// Every ProgramFormat of the program as linked, the last defined first.
+std::vector<const ProgramFormat*> program_formats();
 
 }  // namespace quillo

@@ -1,19 +1,19 @@
 #include "console/report_rules.hpp"
 
 namespace quillo {
+namespace {
 
-const Format& separator_rule() {
-  static const Format rule("(' ================================================')");
-  return rule;
-}
+const ProgramFormat kSeparator("(' ================================================')");
+const ProgramFormat kAsterisks("(60(1H*))");
 
-const Format& asterisk_rule() {
-  static const Format rule("(60(1H*))");
-  return rule;
-}
+}  // namespace
+
+const ProgramFormat& separator_rule() { return kSeparator; }
+
+const ProgramFormat& asterisk_rule() { return kAsterisks; }
 
 void write_entry_block(Dialogue& io, const EntryBlock& block) {
-  const Format& console_title = block.console_title != nullptr ? *block.console_title : block.title;
+  const ProgramFormat& console_title = block.console_title != nullptr ? *block.console_title : block.title;
   io.report(separator_rule());
   switch (block.order) {
     case TitleOrder::report_first:

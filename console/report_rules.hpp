@@ -9,10 +9,10 @@
 namespace quillo {
 
 // (' ================================================'): one blank and 48 equals signs.
-const Format& separator_rule();
+const ProgramFormat& separator_rule();
 
 // (60(1H*)): a line of 60 asterisks.
-const Format& asterisk_rule();
+const ProgramFormat& asterisk_rule();
 
 // Where the title of an entry block goes, in the order of the calculator.
 enum class TitleOrder {
@@ -25,10 +25,10 @@ enum class TitleOrder {
 // in the report and on the console, and an optional closing line in the
 // report (the asterisks, for most calculators).
 struct EntryBlock {
-  const Format& title;
+  const ProgramFormat& title;
   TitleOrder order = TitleOrder::report_first;
-  const Format* closing = &asterisk_rule();
-  const Format* console_title = nullptr;  // when the console shows another title
+  const ProgramFormat* closing = &asterisk_rule();
+  const ProgramFormat* console_title = nullptr;  // when the console shows another title
 };
 
 void write_entry_block(Dialogue& io, const EntryBlock& block);

@@ -14,6 +14,42 @@
 namespace quillo {
 namespace {
 
+const ProgramFormat kDeep(
+    "(/,2X,' Dzero large',/,2X,'Dzero= ',F6.2,' m, Ks= ',        F8.4,' m/d',"
+    "' DRSP= ',F6.2,' m')");
+const ProgramFormat kClose(
+    "(/,2X,'Homogeneous aquifer, drain close to bottom ',         /, 2X,'Ks= ',F6.2,' m/d',"
+    "'Drain spacing= ',F6.2,' m')");
+const ProgramFormat kSmall(
+    "(/,2X,'Homogeneous aquifer, Dzero small',/,2X,             'Ks (m/d)= ',F6.2,"
+    "' Dzero (m)= ',F6.2,' DRSP (m)= ',F6.2)");
+const ProgramFormat kBoundary(
+    "(/,2x,  'Two-layered aquifer, drain at boundary',/,2X,       'Dzero= ',F6.2,' m, Ks= ',F6.2,"
+    "' m/d, DRSP= ',F6.2,' m')");
+const ProgramFormat kTop(
+    "(/,2X, 'Two-layered aquifer, drain in top layer ',/,2X,      'Dzero  = ',F6.2,"
+    "' m, Ks (top layer)= ',F6.2,' m/d',  /,2X,       'Ks bott= ',F6.2,"
+    "' m/d,thickness of bottom layer= ',F8.4,' m')");
+const ProgramFormat kSpacing("(2X,  ' DRSP= ',F6.2,'m')");
+const ProgramFormat kBottom(
+    "(/,2X, 'Two-layered aquifer, drain in bottom layer',/,2X,    "
+    "' Distance drain to upper boundary between layers ',F6.2,/,2X,    "
+    "' Distance drain to bottom, Ks top and bottom layer: ',3F6.2,     "
+    "' Drain spacing (m) = ',F6.2)");
+const ProgramFormat kConfined(
+    "(/,2X,'Confining layer on top of water-filled aquifer',/,    2X,"
+    "'distance soil  surface to drain depth= ',F6.2,' m',/,         2X,"
+    "'distance drain to  confining  bottom = ',F6.2,' m',/,         2X,'Ks= ' ,F6.2,' m/d',/,"
+    "                                         2X,'DRSP= ',F6.2,' m')");
+const ProgramFormat kTitle(
+    "(/,2X,' Steady-state field drainage, ',                      'units here meter and day ')");
+const ProgramFormat kGeometry(
+    "(/,5X,  'Diam./width  Rfilter    hgeo      QE',               /,8X,3(F6.2,3X),E12.4)");
+
+}  // namespace
+
+namespace {
+
 // Rounds of the equivalent-depth and confined-aquifer iterations before they give up.
 constexpr std::int32_t max_rounds = 500;
 
@@ -59,9 +95,6 @@ void deep_aquifer(Dialogue& io, const Drain& dr, double k, double d0, double l_s
     }
   }
   io.say({" DRSP= ", l, " m"});
-  static const Format kDeep(
-      "(/,2X,' Dzero large',/,2X,'Dzero= ',F6.2,' m, Ks= ',        F8.4,' m/d',"
-      "' DRSP= ',F6.2,' m')");
   io.report(kDeep, {d0, k, l});
 }
 
@@ -87,9 +120,6 @@ void homogeneous(Dialogue& io, const Drain& dr, double& k) {
     const double l = dr.h / (double(0.5f) * std::sqrt(dr.q / k) - dr.q * std::log(dr.f) / (pi * k));
     io.say({"DRSP= ", l, "m"});
     if (k < double(0.2f)) io.say({" Warning:Condition k>0.2 violated"});
-    static const Format kClose(
-        "(/,2X,'Homogeneous aquifer, drain close to bottom ',         /, 2X,'Ks= ',F6.2,' m/d',"
-        "'Drain spacing= ',F6.2,' m')");
     io.report(kClose, {k, l});
     return;
   }
@@ -99,9 +129,6 @@ void homogeneous(Dialogue& io, const Drain& dr, double& k) {
   const double l = hooghoudt(dm, cr, (dr.h / dm) * (2 * k / dr.q - 1));
   if (l * double(0.25f) >= d0) {
     io.say({" DRSP= ", l, " m"});
-    static const Format kSmall(
-        "(/,2X,'Homogeneous aquifer, Dzero small',/,2X,             'Ks (m/d)= ',F6.2,"
-        "' Dzero (m)= ',F6.2,' DRSP (m)= ',F6.2)");
     io.report(kSmall, {k, d0, l});
     return;
   }
@@ -140,9 +167,6 @@ void drain_at_boundary(Dialogue& io, const Drain& dr, double& k) {
     return;
   }
   io.say({"  DRSP= ", l, " m"});
-  static const Format kBoundary(
-      "(/,2x,  'Two-layered aquifer, drain at boundary',/,2X,       'Dzero= ',F6.2,' m, Ks= ',F6.2,"
-      "' m/d, DRSP= ',F6.2,' m')");
   io.report(kBoundary, {d0, k2, l});
 }
 
@@ -156,10 +180,6 @@ void drain_in_top_layer(Dialogue& io, const Drain& dr) {
   double k2 = 0;
   ask_layers(io, " Ks m/d top layer, bottom layer:", k1, k2);
   // The block goes out first so that it stands in the report whatever follows.
-  static const Format kTop(
-      "(/,2X, 'Two-layered aquifer, drain in top layer ',/,2X,      'Dzero  = ',F6.2,"
-      "' m, Ks (top layer)= ',F6.2,' m/d',  /,2X,       'Ks bott= ',F6.2,"
-      "' m/d,thickness of bottom layer= ',F8.4,' m')");
   io.report(kTop, {d0, k1, k2, d2});
   double a = 0;
   bmatrix(d2, d0, k1, k2, a);
@@ -174,7 +194,6 @@ void drain_in_top_layer(Dialogue& io, const Drain& dr) {
     l = hooghoudt(dm, cr, (dr.h / dm) * (2 * k1 / dr.q + dr.q / k1 - 3));
     io.say({" DRSP= ", l, " m"});
   }
-  static const Format kSpacing("(2X,  ' DRSP= ',F6.2,'m')");
   io.report(kSpacing, {l});
 }
 
@@ -189,11 +208,6 @@ void drain_in_bottom_layer(Dialogue& io, const Drain& dr) {
   const double cr = drainc(1, d0, dr.u);
   const double l = hooghoudt(ds, cr, (2 * k2 / (k1 * ds)) * ((k1 / dr.q - 2) * dr.h + dt));
   io.say({" DRSP= ", l, " m"});
-  static const Format kBottom(
-      "(/,2X, 'Two-layered aquifer, drain in bottom layer',/,2X,    "
-      "' Distance drain to upper boundary between layers ',F6.2,/,2X,    "
-      "' Distance drain to bottom, Ks top and bottom layer: ',3F6.2,     "
-      "' Drain spacing (m) = ',F6.2)");
   io.report(kBottom, {dt, d0, k1, k2, l});
 }
 
@@ -224,19 +238,12 @@ void confined_aquifer(Dialogue& io, const Drain& dr, double& k) {
   }
   const double l = double(0.33f) * l1 > d0 ? l1 : l2;
   io.say({" DRSP= ", l, " m"});
-  static const Format kConfined(
-      "(/,2X,'Confining layer on top of water-filled aquifer',/,    2X,"
-      "'distance soil  surface to drain depth= ',F6.2,' m',/,         2X,"
-      "'distance drain to  confining  bottom = ',F6.2,' m',/,         2X,'Ks= ' ,F6.2,' m/d',/,"
-      "                                         2X,'DRSP= ',F6.2,' m')");
   io.report(kConfined, {dd, d0, k, l});
 }
 
 // One pass: title, common questions, geometry block, case menu and the case.
 // Returns false when the user leaves the calculator.
 bool pass(Dialogue& io, double& k) {
-  static const Format kTitle(
-      "(/,2X,' Steady-state field drainage, ',                      'units here meter and day ')");
   io.report(kTitle);
   io.report(separator_rule());
   io.show(kTitle);
@@ -256,8 +263,6 @@ bool pass(Dialogue& io, double& k) {
   dr.u = dr.f * pi * (dr.d + 2 * t);
   dr.h = ask(io, " Hydraulic head at midpoint over drain, m", "hydraulic head at midpoint");
   dr.q = ask(io, " Drain discharge, m/d", "drain discharge");
-  static const Format kGeometry(
-      "(/,5X,  'Diam./width  Rfilter    hgeo      QE',               /,8X,3(F6.2,3X),E12.4)");
   io.report(kGeometry, {dr.d, t, dr.h, dr.q});
 
   io.say({" Description                              case no."});

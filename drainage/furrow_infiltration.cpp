@@ -10,23 +10,28 @@
 namespace quillo {
 namespace {
 
+const ProgramFormat kTitle(
+    "(//, 1X,'Furrow irrigation: Pressure head at midpoint ',    'between furrows')");
+const ProgramFormat kBlankLine("('                                                 ')");
+const ProgramFormat kResult(
+    "(5X,/,                                                      "
+    "2X,' Spacing of furrows, cm: ',                     T50,F5.0 ,/,  "
+    "2X,' Source strength, liter/day/m ',                T50,E12.5,/,  "
+    "2X,' Equivalent alpha of Gardners function, 1/cm: ',T50,E12.5,/,  "
+    "2X,' Evapotranspiration, cm/d :',                   T50,F6.3 ,/,  "
+    "2X,' Fraction of evapotransp. to irrigation:',      T50,F6.3 ,/,  "
+    "2X,' Depth of root water uptake, cm: ',             T50,F6.0 ,/,  "
+    "2X,' Soil water pressure head at midpoint, cm: ',   T50,E12.4)");
+
+}  // namespace
+
+namespace {
+
 void write_header(Dialogue& io) {
-  static const Format kTitle(
-      "(//, 1X,'Furrow irrigation: Pressure head at midpoint ',    'between furrows')");
-  static const Format kBlankLine("('                                                 ')");
   write_entry_block(io, {kTitle, TitleOrder::console_first, &kBlankLine});
 }
 
 PassEnd calculation(Dialogue& io, const HydraulicFunctions& soil) {
-  static const Format kResult(
-      "(5X,/,                                                      "
-      "2X,' Spacing of furrows, cm: ',                     T50,F5.0 ,/,  "
-      "2X,' Source strength, liter/day/m ',                T50,E12.5,/,  "
-      "2X,' Equivalent alpha of Gardners function, 1/cm: ',T50,E12.5,/,  "
-      "2X,' Evapotranspiration, cm/d :',                   T50,F6.3 ,/,  "
-      "2X,' Fraction of evapotransp. to irrigation:',      T50,F6.3 ,/,  "
-      "2X,' Depth of root water uptake, cm: ',             T50,F6.0 ,/,  "
-      "2X,' Soil water pressure head at midpoint, cm: ',   T50,E12.4)");
 
   double spacing = 0;
   io.say({" Spacing between furrows,Unit:cm, value<0 means exit"});

@@ -12,6 +12,22 @@
 namespace quillo {
 namespace {
 
+const ProgramFormat kInput(
+    "(/,2X,'Non steady-state drainage ',/,                        2X,"
+    "'Ks, m/d                              ',F6.2,/,                2X,"
+    "'Drain spacing, m                     ',F6.2,/,                2X,"
+    "'drain depth,   m                     ',F6.2,/,                2X,"
+    "'Distance drain to impervious stratum ',F6.2,/,                2X,"
+    "'Initial water level above drain      ',F6.2,/,                2X,"
+    "'Shape factor                         ',F6.2,/,                2X,"
+    "'Constant-flux infiltration, m/d      ',F6.4,//,               2X,"
+    "'Time,d     HS, m    Discharge, m')");
+const ProgramFormat kRow("(2F8.4,4X,E12.4)");
+
+}  // namespace
+
+namespace {
+
 // Latest time (days) the mound is followed; a mound fed by infiltration
 // settles above 0.001 m and would never end otherwise.
 constexpr double time_limit = 36500;
@@ -76,16 +92,6 @@ void nonsteady_drainage(Dialogue& io, const HydraulicFunctions& soil) {
   if (!ask(io, dr)) return;
   const double row_step = dr.h0 / 50;
 
-  static const Format kInput(
-      "(/,2X,'Non steady-state drainage ',/,                        2X,"
-      "'Ks, m/d                              ',F6.2,/,                2X,"
-      "'Drain spacing, m                     ',F6.2,/,                2X,"
-      "'drain depth,   m                     ',F6.2,/,                2X,"
-      "'Distance drain to impervious stratum ',F6.2,/,                2X,"
-      "'Initial water level above drain      ',F6.2,/,                2X,"
-      "'Shape factor                         ',F6.2,/,                2X,"
-      "'Constant-flux infiltration, m/d      ',F6.4,//,               2X,"
-      "'Time,d     HS, m    Discharge, m')");
   io.report(kInput, {dr.ks, dr.l, dr.zd, dr.d, dr.h0, dr.f, dr.qi});
 
   const double deq = equivalent_depth(dr.d, dr.l, dr.r0);
@@ -96,7 +102,6 @@ void nonsteady_drainage(Dialogue& io, const HydraulicFunctions& soil) {
   double t = 0;
   double acc = 0;
   double hs = dr.h0;
-  static const Format kRow("(2F8.4,4X,E12.4)");
   for (;;) {
     t = t + dt;
     const double q1 = discharge(dr, deq, hs);

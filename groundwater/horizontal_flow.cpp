@@ -13,9 +13,24 @@
 namespace quillo {
 namespace {
 
+const ProgramFormat kTitle("(/,' Horizontal steady-state groundwater flow ')");
+const ProgramFormat kBlankLine("('                                                 ')");
+const ProgramFormat kHeader("(5X,/,5X,'x (m)         Hx (m)       Qx (m*m/day)')");
+const ProgramFormat kRow("(2X,F8.2,6X,F8.2,6X, E13.5)");
+const ProgramFormat kInput(
+    "(                                                           "
+    "2X,' Thickness of aquifer, meters: ',            T50,F6.1,/,      "
+    "2X,' Groundwater recharge, mm /year: ',          T50,E12.3,/,     "
+    "2X,' Pressure head at x=0, m: ',                 T50,F7.2,/,      "
+    "2X,' Distance between boundaries, m: ',          T50,F8.1,/,      "
+    "2X,' B.c. at x=R (1=pressure gead,2=flux b.c.):',T50,I3,/,        "
+    "2X,' Pressure head at x=R, m:',                  T50,F7.2)");
+
+}  // namespace
+
+namespace {
+
 void write_entry(Dialogue& io) {
-  static const Format kTitle("(/,' Horizontal steady-state groundwater flow ')");
-  static const Format kBlankLine("('                                                 ')");
   write_entry_block(io, {kTitle, TitleOrder::console_first, &kBlankLine});
 }
 
@@ -37,8 +52,6 @@ double read_head_at_r(Dialogue& io) {
 }
 
 void write_profile(Dialogue& io, double d, double phi0, double phir, double r, double k, double n) {
-  static const Format kHeader("(5X,/,5X,'x (m)         Hx (m)       Qx (m*m/day)')");
-  static const Format kRow("(2X,F8.2,6X,F8.2,6X, E13.5)");
   io.show_and_report(kHeader);
   for (int j = 1; j <= 16; ++j) {
     const double x = (j - 1) * r / 15;
@@ -50,14 +63,6 @@ void write_profile(Dialogue& io, double d, double phi0, double phir, double r, d
 }
 
 PassEnd pass(Dialogue& io, const Soil& soil) {
-  static const Format kInput(
-      "(                                                           "
-      "2X,' Thickness of aquifer, meters: ',            T50,F6.1,/,      "
-      "2X,' Groundwater recharge, mm /year: ',          T50,E12.3,/,     "
-      "2X,' Pressure head at x=0, m: ',                 T50,F7.2,/,      "
-      "2X,' Distance between boundaries, m: ',          T50,F8.1,/,      "
-      "2X,' B.c. at x=R (1=pressure gead,2=flux b.c.):',T50,I3,/,        "
-      "2X,' Pressure head at x=R, m:',                  T50,F7.2)");
 
   double d = 0;
   io.say({" Thickness of aquifer, m (negative means exit): "});

@@ -12,25 +12,30 @@
 namespace quillo {
 namespace {
 
+const ProgramFormat kTitle("(2X,//,2X,'RADIAL SYMMETRIC STEADY-STATE GROUNDW. FLOW')");
+const ProgramFormat kResult(
+    "(5X,/,                                                      "
+    "2X,'Thickness of aquifer, m:',           T50,F7.1,/,              "
+    "2X,'Radius of well pipe, m: ',           T50,F5.2,/,              "
+    "2X,'Groundwater recharge, mm/year:',     T50,F7.0,/,              "
+    "2X,'Hydraulic head prior to pumping, m:',T50,F7.1,/,              "
+    "2X,'Volume flow, m3/day : ',             T50,F10.3,/,             "
+    "2X,'Range, m : ',                        T50, F8.0,/,             "
+    "2X,'Hydraulic head at x=0 (position of the well), m:',T50,F9.3,   /,"
+    "2X,'================================================',/           "
+    "2X,'.')");
+
+}  // namespace
+
+namespace {
+
 void write_entry(Dialogue& io) {
-  static const Format kTitle("(2X,//,2X,'RADIAL SYMMETRIC STEADY-STATE GROUNDW. FLOW')");
   write_entry_block(io, {kTitle, TitleOrder::report_first});
 }
 
 PassEnd pass(Dialogue& io, const Soil& soil) {
   // The label of the last value line reaches column 50, so the value field
   // written from T50 replaces its colon.
-  static const Format kResult(
-      "(5X,/,                                                      "
-      "2X,'Thickness of aquifer, m:',           T50,F7.1,/,              "
-      "2X,'Radius of well pipe, m: ',           T50,F5.2,/,              "
-      "2X,'Groundwater recharge, mm/year:',     T50,F7.0,/,              "
-      "2X,'Hydraulic head prior to pumping, m:',T50,F7.1,/,              "
-      "2X,'Volume flow, m3/day : ',             T50,F10.3,/,             "
-      "2X,'Range, m : ',                        T50, F8.0,/,             "
-      "2X,'Hydraulic head at x=0 (position of the well), m:',T50,F9.3,   /,"
-      "2X,'================================================',/           "
-      "2X,'.')");
 
   const double k = soil.conds / 100;
 

@@ -8,11 +8,16 @@
 namespace quillo {
 namespace {
 
+const ProgramFormat kBanner("(/,5X,'QUILLO')");
+
+}  // namespace
+
+namespace {
+
 void start_up(Dialogue& io) {
-  static const Format title("(/,5X,'QUILLO')");
   io.say({" Name of output file: "});
   io.open_report(io.read_file_name());
-  io.report(title);
+  io.report(kBanner);
   io.report(separator_rule());
   // A report that cannot take the banner ends the run before anything else is shown.
   io.flush();

@@ -10,18 +10,26 @@
 namespace quillo {
 namespace {
 
+const ProgramFormat kUnimodalEcho("(/,2X,'THR,THS, ALPHA, N, EXPO, CONDS: ',/,2X,6E13.5)");
+const ProgramFormat kBimodalEcho(
+    "(/,2X,'Bimodal Durner function in use',  /,                   5X,'thr,          ths,"
+    "          w1,          alpha1,       ',     'gn1, ',/,                              "
+    "                          5X,'w2,           alpha2,       gn2,         expo,         ',"
+    "     'conds, film, pfilm: ',/,3(2X,5E14.5,/))");
+const ProgramFormat kManualTitle(
+    "(//,' Soil hydraulic parameters,',                          ' vanGenuchten/Mualem model',/)");
+const ProgramFormat kSoilNumber("(2X,'  Soil number: ',I2)");
+
+}  // namespace
+
+namespace {
+
 // Parameters written to the report: unimodal, or Durner's two pore systems.
 void echo_parameters(Dialogue& io, const Soil& p) {
-  static const Format unimodal("(/,2X,'THR,THS, ALPHA, N, EXPO, CONDS: ',/,2X,6E13.5)");
-  static const Format bimodal(
-      "(/,2X,'Bimodal Durner function in use',  /,                   5X,'thr,          ths,"
-      "          w1,          alpha1,       ',     'gn1, ',/,                              "
-      "                          5X,'w2,           alpha2,       gn2,         expo,         ',"
-      "     'conds, film, pfilm: ',/,3(2X,5E14.5,/))");
   if (p.bimodal == 0) {
-    io.report(unimodal, {p.thr, p.ths, p.alpha, p.n, p.expo, p.conds});
+    io.report(kUnimodalEcho, {p.thr, p.ths, p.alpha, p.n, p.expo, p.conds});
   } else if (p.bimodal == 1) {
-    io.report(bimodal, {p.thr, p.ths, p.w1, p.alpha1, p.gn1, p.w2, p.alpha2, p.gn2, p.expo,
+    io.report(kBimodalEcho, {p.thr, p.ths, p.w1, p.alpha1, p.gn1, p.w2, p.alpha2, p.gn2, p.expo,
                           p.conds, p.film, p.pfilm});
   }
 }
@@ -86,9 +94,7 @@ void read_film_flow(Dialogue& io, Soil& p) {
 
 // One pass of the manual input; true when the user confirms the data.
 bool manual_pass(Dialogue& io, Soil& p) {
-  static const Format title(
-      "(//,' Soil hydraulic parameters,',                          ' vanGenuchten/Mualem model',/)");
-  io.show(title);
+  io.show(kManualTitle);
   io.report(separator_rule());
   read_flags(io, p);
   p.hcrit = saturated_suction;
@@ -141,10 +147,9 @@ void manual_parameters(Dialogue& io, Soil& soil, LastEvaluation& last) {
 }
 
 void texture_class_parameters(Dialogue& io, Soil& soil, LastEvaluation& last) {
-  static const Format soil_number("(2X,'  Soil number: ',I2)");
   const std::int32_t number = read_soil_number(io);
   take_texture_class(soil, soils[static_cast<std::size_t>(number - 1)]);
-  io.report(soil_number, {number});
+  io.report(kSoilNumber, {number});
   echo_parameters(io, soil);
   offer_matching_point(io, soil, last);
 }

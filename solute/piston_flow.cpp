@@ -7,6 +7,22 @@
 #include "soil/hydraulic_functions.hpp"
 
 namespace quillo {
+namespace {
+
+const ProgramFormat kTitle(
+    "(2x,/,' Steady-state piston flow of a solute, linear ',      /,' sorption and first-order decay')");
+const ProgramFormat kInputs(
+    "(5X,/,                                                      "
+    "2X,'Half-life period of compound, days:',T50,E12.3,/,             "
+    "2X,'Bulk density, cm/cm3: ',             T50,F7.3, /,             "
+    "2X,'Distribution coefficient Kd, cm3/g:',T50,E12.4,/,             "
+    "2X,'Soil water pressure head ,cm :',     T50,E12.4,/,             "
+    "2X,'Retardation coeff. R: ',             T50,F8.3, /,             "
+    "2X,'Depth considered, cm: ',             T50,F7.1)");
+const ProgramFormat kArrival(
+    "(5X,/,2X,'Arrival time (days) and relative concentration ', 'in depth chosen: ',/,2X,2E12.4)");
+
+}  // namespace
 
 double bulk_density(double typed, double ths) {
   if (typed < double(0.1f)) return (1 - ths) * double(2.65f);
@@ -23,24 +39,12 @@ double remaining_fraction(double t, double half_life) { return std::exp(-(t * do
 namespace {
 
 void pass_header(Dialogue& io) {
-  static const Format title(
-      "(2x,/,' Steady-state piston flow of a solute, linear ',      /,' sorption and first-order decay')");
-  write_entry_block(io, {title, TitleOrder::report_first});
+  write_entry_block(io, {kTitle, TitleOrder::report_first});
 }
 
 }  // namespace
 
 void piston_flow(Dialogue& io, const HydraulicFunctions& soil) {
-  static const Format inputs(
-      "(5X,/,                                                      "
-      "2X,'Half-life period of compound, days:',T50,E12.3,/,             "
-      "2X,'Bulk density, cm/cm3: ',             T50,F7.3, /,             "
-      "2X,'Distribution coefficient Kd, cm3/g:',T50,E12.4,/,             "
-      "2X,'Soil water pressure head ,cm :',     T50,E12.4,/,             "
-      "2X,'Retardation coeff. R: ',             T50,F8.3, /,             "
-      "2X,'Depth considered, cm: ',             T50,F7.1)");
-  static const Format arrival(
-      "(5X,/,2X,'Arrival time (days) and relative concentration ', 'in depth chosen: ',/,2X,2E12.4)");
   for (;;) {
     pass_header(io);
     double half_life = 0;
@@ -66,8 +70,8 @@ void piston_flow(Dialogue& io, const HydraulicFunctions& soil) {
     io.read("depth", depth);
     const double t = arrival_time(depth, theta, r, q);
     const double crel = remaining_fraction(t, half_life);
-    io.report(inputs, {half_life, rho, kd, head, r, depth});
-    io.show_and_report(arrival, {t, crel});
+    io.report(kInputs, {half_life, rho, kd, head, r, depth});
+    io.show_and_report(kArrival, {t, crel});
   }
 }
 

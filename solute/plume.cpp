@@ -9,6 +9,34 @@
 #include "console/report_rules.hpp"
 
 namespace quillo {
+namespace {
+
+const ProgramFormat kTitle(
+    "(//,2X,' 2D non steady-state solute transport in 1D ',      "
+    "'horizontal groundwater flow (Csanady equation) ',/,              "
+    "2X,'Pulse input at t=0,x=0, y=0 into entire aquifer,',/,          "
+    "2X,'Assumption: Groundwater flow parallel to x-axis')");
+const ProgramFormat kBlock(
+    "(5X,/,2X,' Thickness of aquifer, m:',T50,F12.1,/,           "
+    "2X,' Hydraulic head at x=0, m:           ',T50,F12.1,/,           "
+    "2X,' Distance left to right boundary:',    T50,F12.1,/,           "
+    "2X,' Hydraulic head at x=R: ',             T50,F12.1,/,           "
+    "2X,' Specific flow, m*m/day              ',T50,E12.4,/,           "
+    "2X,' Drainable porosity:                 ',T50,F12.4,/,           "
+    "2X,' Pore water velocity, m/day:         ',T50,E12.4,/,           "
+    "2X,' Mass of solute added to aquifer, kg:',T50,F12.3,/,           "
+    "2X,' Dispersivity in flow direction, m  :',T50,F12.3,/,           "
+    "2X,' Retardation coefficient:            ',T50,F12.3,/,           "
+    "2X,' Decay coefficient beta,1/days:      ',T50,E12.4,/,           "
+    "2X,' Time since injection, days:         ',T50,F12.3,//,          "
+    "1X,'Concentration unit: kg/m3 ',/,                                "
+    "1X,'Distance      Lateral distance (m) from injection well',      "
+    "' perpendicular to groundwater flow direction',/, 6X,8F12.1)");
+const ProgramFormat kRow("(F6.2,8(1X,E11.4))");
+const ProgramFormat kPoint("(2X,'time= ',E10.4,'  x= ',F7.2,'  y= ',F7.3,'  conc= ',     E12.6)");
+const ProgramFormat kPiston("(2X,'Piston flow distance, m: ',E13.5)");
+
+}  // namespace
 
 double saturated_thickness(double d, double h0) { return d <= h0 ? d : h0; }
 
@@ -36,12 +64,7 @@ constexpr int kRows = 30;
 constexpr int kLateral = 8;
 
 void header(Dialogue& io) {
-  static const Format title(
-      "(//,2X,' 2D non steady-state solute transport in 1D ',      "
-      "'horizontal groundwater flow (Csanady equation) ',/,              "
-      "2X,'Pulse input at t=0,x=0, y=0 into entire aquifer,',/,          "
-      "2X,'Assumption: Groundwater flow parallel to x-axis')");
-  write_entry_block(io, {title, TitleOrder::console_first});
+  write_entry_block(io, {kTitle, TitleOrder::console_first});
 }
 
 // What the aquifer dialogue typed and derived, for the report block.
@@ -57,40 +80,22 @@ struct Aquifer {
 double lateral_distance(int k) { return k - 1; }
 
 void report_table(Dialogue& io, const Aquifer& a, const Plume& p, double t) {
-  static const Format block(
-      "(5X,/,2X,' Thickness of aquifer, m:',T50,F12.1,/,           "
-      "2X,' Hydraulic head at x=0, m:           ',T50,F12.1,/,           "
-      "2X,' Distance left to right boundary:',    T50,F12.1,/,           "
-      "2X,' Hydraulic head at x=R: ',             T50,F12.1,/,           "
-      "2X,' Specific flow, m*m/day              ',T50,E12.4,/,           "
-      "2X,' Drainable porosity:                 ',T50,F12.4,/,           "
-      "2X,' Pore water velocity, m/day:         ',T50,E12.4,/,           "
-      "2X,' Mass of solute added to aquifer, kg:',T50,F12.3,/,           "
-      "2X,' Dispersivity in flow direction, m  :',T50,F12.3,/,           "
-      "2X,' Retardation coefficient:            ',T50,F12.3,/,           "
-      "2X,' Decay coefficient beta,1/days:      ',T50,E12.4,/,           "
-      "2X,' Time since injection, days:         ',T50,F12.3,//,          "
-      "1X,'Concentration unit: kg/m3 ',/,                                "
-      "1X,'Distance      Lateral distance (m) from injection well',      "
-      "' perpendicular to groundwater flow direction',/, 6X,8F12.1)");
-  static const Format row("(F6.2,8(1X,E11.4))");
   std::vector<FormatItem> items = {a.d,        a.h0,   a.distance, a.hr,          a.specific_flow, p.porosity,
                                    p.velocity, p.mass, p.alpha_l,  p.retardation, p.decay,         t};
   for (int k = 1; k <= kLateral; ++k) items.push_back(lateral_distance(k));
-  io.report(block, items);
+  io.report(kBlock, items);
   const double xp = piston_distance(p, t);
   for (int j = 1; j <= kRows; ++j) {
     const double x = plume_row_distance(j, xp);
     std::vector<FormatItem> values = {x};
     for (int k = 1; k <= kLateral; ++k) values.push_back(plume_concentration(p, x, lateral_distance(k), t));
-    io.report(row, values);
+    io.report(kRow, values);
   }
 }
 
 // Single points at any time and place until a negative time; everything but
 // the time stays as the dialogue set it.
 void point_queries(Dialogue& io, const Plume& p, double t) {
-  static const Format point("(2X,'time= ',E10.4,'  x= ',F7.2,'  y= ',F7.3,'  conc= ',     E12.6)");
   double x = 0;
   double y = 0;
   for (;;) {
@@ -102,14 +107,13 @@ void point_queries(Dialogue& io, const Plume& p, double t) {
     io.read("location x,y", x, y);
     const double conc = plume_concentration(p, x, y, t);
     io.say({" time, x, y, conc ", t, x, y, conc});
-    io.report(point, {t, x, y, conc});
+    io.report(kPoint, {t, x, y, conc});
   }
 }
 
 }  // namespace
 
 void solute_plume(Dialogue& io, const Soil& soil) {
-  static const Format piston("(2X,'Piston flow distance, m: ',E13.5)");
   header(io);
   Aquifer a;
   Plume p;
@@ -150,7 +154,7 @@ void solute_plume(Dialogue& io, const Soil& soil) {
   io.read("time since injection", t);
   const double xp = piston_distance(p, t);
   io.say({" Piston flow distance is ", xp, " m"});
-  io.report(piston, {xp});
+  io.report(kPiston, {xp});
   io.say({"  For results please see output file "});
   report_table(io, a, p, t);
   io.show(separator_rule());

@@ -7,6 +7,25 @@
 #include "soil/constants.hpp"
 
 namespace quillo {
+namespace {
+
+const ProgramFormat kTitle("(2X,//,2X,'JURY & SPOSITO PULSE INPUT EFFLUENT ',            'CONCENTRATION')");
+const ProgramFormat kBlock(
+    "(5X,/,2X,'Jury & Sposito pulse input solute transport',/,   "
+    "2x,'Cross-sectional area of soil column:',      T50,F12.4,/,      "
+    "2X,'Water flow through soil column cm3/day:',   T50,E12.4,/,      "
+    "2x,'Immobile water content cm3/cm3: ',          T50,E12.4,/,      "
+    "2X,'Dispersivity, cm',                          T50,E12.4,/,      "
+    "2X,'Diffusion coeff. in water, cm2/day:  ',     T50,E12.4,/,      "
+    "2X,'Pore water velocity, cm/day: ',             T50,E12.4,/,      "
+    "2X,'Eff. dispersion/diffusion coeff., cm2/d:',  T50,E12.4,/,      "
+    "2X,'Coefficient of retardation: ',              T50,E12.4,/,      "
+    "2X,'Length of soil column, cm: ',               T50,E12.4,/,      "
+    "2X,'Pulse mass g/cm2: ',                        T50,E12.4,//,     "
+    "2X,'Time (days)    Effluent concentration, g/cm3')");
+const ProgramFormat kRow("(E12.4,3X,E12.4)");
+
+}  // namespace
 
 double pulse_concentration(const SoilColumn& c, double mass, double t) {
   const double travel = c.retardation * c.length - c.velocity * t;
@@ -18,25 +37,11 @@ double pulse_concentration(const SoilColumn& c, double mass, double t) {
 namespace {
 
 void header(Dialogue& io) {
-  static const Format title("(2X,//,2X,'JURY & SPOSITO PULSE INPUT EFFLUENT ',            'CONCENTRATION')");
-  write_entry_block(io, {title, TitleOrder::console_first});
+  write_entry_block(io, {kTitle, TitleOrder::console_first});
 }
 
 void report_column(Dialogue& io, const SoilColumn& c, double mass) {
-  static const Format block(
-      "(5X,/,2X,'Jury & Sposito pulse input solute transport',/,   "
-      "2x,'Cross-sectional area of soil column:',      T50,F12.4,/,      "
-      "2X,'Water flow through soil column cm3/day:',   T50,E12.4,/,      "
-      "2x,'Immobile water content cm3/cm3: ',          T50,E12.4,/,      "
-      "2X,'Dispersivity, cm',                          T50,E12.4,/,      "
-      "2X,'Diffusion coeff. in water, cm2/day:  ',     T50,E12.4,/,      "
-      "2X,'Pore water velocity, cm/day: ',             T50,E12.4,/,      "
-      "2X,'Eff. dispersion/diffusion coeff., cm2/d:',  T50,E12.4,/,      "
-      "2X,'Coefficient of retardation: ',              T50,E12.4,/,      "
-      "2X,'Length of soil column, cm: ',               T50,E12.4,/,      "
-      "2X,'Pulse mass g/cm2: ',                        T50,E12.4,//,     "
-      "2X,'Time (days)    Effluent concentration, g/cm3')");
-  io.report(block, {c.area, c.flow, c.theta_im, c.dispersivity, c.diffusion, c.velocity, c.deff,
+  io.report(kBlock, {c.area, c.flow, c.theta_im, c.dispersivity, c.diffusion, c.velocity, c.deff,
                       c.retardation, c.length, mass});
 }
 
@@ -45,7 +50,6 @@ void report_column(Dialogue& io, const SoilColumn& c, double mass) {
 void pulse_breakthrough(Dialogue& io, const Soil& soil) {
   static const ColumnPrompts prompts{" liquid diffusion coefficient in water, cm2/d: ",
                                      " Water flow, given in cm3/day ", " immobile water content cm3/cm3 "};
-  static const Format row("(E12.4,3X,E12.4)");
   header(io);
   SoilColumn c;
   if (!read_column(io, soil, prompts, c)) return;
@@ -64,7 +68,7 @@ void pulse_breakthrough(Dialogue& io, const Soil& soil) {
     for (std::int32_t j = 1; j <= 26; ++j) {
       const double t = span_time(j, t0, t1);
       const double ce = pulse_concentration(c, mass, t);
-      io.show_and_report(row, {t, ce});
+      io.show_and_report(kRow, {t, ce});
     }
   }
 }

@@ -7,6 +7,25 @@
 #include "solute/erff.hpp"
 
 namespace quillo {
+namespace {
+
+const ProgramFormat kTitle(
+    "(2X,//,2X,'LAPIDUS & AMUNDSON SOLUTE TRANSPORT'              ,/,2X,' STEP INPUT BREAKTHROUGH CURVE ')");
+const ProgramFormat kBlock(
+    "(5X,/,                                                      "
+    "2X,'Cross-sectional area of soil column: ',         T50,E12.4,/,  "
+    "2x,'Water flow, cm3/day: ',                         T50,E12.4,/,  "
+    "2x,'Mobile water content cm3/cm3 :',                T50,E12.4,/,  "
+    "2X,'Dispersivity, cm',                              T50,E12.4,/,  "
+    "2X,'Diffusion coefficient in bulk water, cm2/day: ',T50,E12.4,/,  "
+    "2X,'Pore water velocity, cm/day: ',                 T50,E12.4,/,  "
+    "2X,'Eff. disp./diff. coefficient, cm2/day:',        T50,E12.4,/,  "
+    "2X,'Coefficient of retardation: ',                  T50,E12.4,/,  "
+    "2X,'Length of soil column, cm: ',                   T50,E12.4,//, "
+    "2X,'Time (days)    Relative effluent concentration')");
+const ProgramFormat kRow("(D12.4,5X,D12.4)");
+
+}  // namespace
 
 double column_peclet(const SoilColumn& c) { return c.velocity * c.length / c.deff; }
 
@@ -22,25 +41,11 @@ double step_concentration(const SoilColumn& c, double e_peclet, double t) {
 namespace {
 
 void pass_header(Dialogue& io) {
-  static const Format title(
-      "(2X,//,2X,'LAPIDUS & AMUNDSON SOLUTE TRANSPORT'              ,/,2X,' STEP INPUT BREAKTHROUGH CURVE ')");
-  write_entry_block(io, {title, TitleOrder::report_first});
+  write_entry_block(io, {kTitle, TitleOrder::report_first});
 }
 
 void report_column(Dialogue& io, const SoilColumn& c) {
-  static const Format block(
-      "(5X,/,                                                      "
-      "2X,'Cross-sectional area of soil column: ',         T50,E12.4,/,  "
-      "2x,'Water flow, cm3/day: ',                         T50,E12.4,/,  "
-      "2x,'Mobile water content cm3/cm3 :',                T50,E12.4,/,  "
-      "2X,'Dispersivity, cm',                              T50,E12.4,/,  "
-      "2X,'Diffusion coefficient in bulk water, cm2/day: ',T50,E12.4,/,  "
-      "2X,'Pore water velocity, cm/day: ',                 T50,E12.4,/,  "
-      "2X,'Eff. disp./diff. coefficient, cm2/day:',        T50,E12.4,/,  "
-      "2X,'Coefficient of retardation: ',                  T50,E12.4,/,  "
-      "2X,'Length of soil column, cm: ',                   T50,E12.4,//, "
-      "2X,'Time (days)    Relative effluent concentration')");
-  io.report(block, {c.area, c.flow, c.theta_m, c.dispersivity, c.diffusion, c.velocity, c.deff,
+  io.report(kBlock, {c.area, c.flow, c.theta_m, c.dispersivity, c.diffusion, c.velocity, c.deff,
                       c.retardation, c.length});
 }
 
@@ -52,7 +57,6 @@ SpanEnd serve_spans(Dialogue& io, const SoilColumn& c) {
   static const SpanPrompts prompts{" relative conc. is to calculate for time span",
                                    " beginning at (days) (time<0 -> exit): ", " ending at (days) ",
                                    " Time        Rel. effluent conc. ", false};
-  static const Format row("(D12.4,5X,D12.4)");
   for (;;) {
     double t0 = 0;
     double t1 = 0;
@@ -70,7 +74,7 @@ SpanEnd serve_spans(Dialogue& io, const SoilColumn& c) {
         return SpanEnd::new_pass;
       }
       const double crel = step_concentration(c, e_peclet, t);
-      io.show_and_report(row, {t, crel});
+      io.show_and_report(kRow, {t, crel});
     }
   }
 }

@@ -12,6 +12,17 @@
 namespace quillo {
 namespace {
 
+const ProgramFormat kTitle("(2X,/,2X,'Drying of soils by evaporation ')");
+const ProgramFormat kEcho(
+    "(/, ' theta inside= ',F7.4, 9X,                              'theta surface=',F7.4,/, "
+    "' diff inside= ',E12.4, 5X,              'diff surface =',E12.4, 5X,'time=',F9.4,//,"
+    "                       '     time         q            integral q(t)dt ')");
+const ProgramFormat kRow("(3X,3E13.5)");
+
+}  // namespace
+
+namespace {
+
 enum class Next { restart, leave };
 
 // Diffusivity at a water content, cm2/d.
@@ -21,13 +32,7 @@ double diffusivity(const HydraulicFunctions& soil, double theta) {
 
 // One visit from the title on: rows until the user leaves or a restart is due.
 Next drying_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time) {
-  static const Format title("(2X,/,2X,'Drying of soils by evaporation ')");
-  static const Format echo(
-      "(/, ' theta inside= ',F7.4, 9X,                              'theta surface=',F7.4,/, "
-      "' diff inside= ',E12.4, 5X,              'diff surface =',E12.4, 5X,'time=',F9.4,//,"
-      "                       '     time         q            integral q(t)dt ')");
-  static const Format row("(3X,3E13.5)");
-  write_entry_block(io, {title, TitleOrder::console_first, nullptr});
+  write_entry_block(io, {kTitle, TitleOrder::console_first, nullptr});
   if (refuse_bimodal_inverse(io, soil.soil())) return Next::leave;
   double theta_i = 0;
   double theta_s = 0;
@@ -52,12 +57,12 @@ Next drying_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& t
 
     const double dtheta = theta_i - theta_s;
     io.say({"        time            q       sum (q(t)*dt)"});
-    io.report(echo, {theta_i, theta_s, d_inside, d_surface, time.days});
+    io.report(kEcho, {theta_i, theta_s, d_inside, d_surface, time.days});
     // Only the surface diffusivity enters the solution.
     const double t = time.days;
     const double rate = std::sqrt(d_surface / (pi * t)) * dtheta;
     const double cumulative = std::sqrt(d_surface * t / pi) * 2 * dtheta;
-    io.show_and_report(row, {t, rate, cumulative});
+    io.show_and_report(kRow, {t, rate, cumulative});
   }
 }
 

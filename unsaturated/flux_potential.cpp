@@ -5,12 +5,16 @@
 #include "soil/quadrature.hpp"
 
 namespace quillo {
+namespace {
+
+const ProgramFormat kTitle("(2X,/,2X,'Matrix flux potential (Kirchhoff transform)')");
+const ProgramFormat kResult("(2X,/,2X,' h_bottom, h_top, phi: ',3E13.4,' cm2/d')");
+
+}  // namespace
 
 void flux_potential(Dialogue& io, const HydraulicFunctions& soil) {
-  static const Format title("(2X,/,2X,'Matrix flux potential (Kirchhoff transform)')");
-  static const Format result("(2X,/,2X,' h_bottom, h_top, phi: ',3E13.4,' cm2/d')");
   io.say({"  "});
-  write_entry_block(io, {title, TitleOrder::report_first, nullptr});
+  write_entry_block(io, {kTitle, TitleOrder::report_first, nullptr});
   for (;;) {
     io.say({"  Lower and upper reference pressure head:"});
     double hp1 = 0;
@@ -19,7 +23,7 @@ void flux_potential(Dialogue& io, const HydraulicFunctions& soil) {
     if (hp1 < 0 && hp2 < 0) {
       const double phi = mfp(soil, -hp1, -hp2);
       io.say({" phi=   ", phi, " cm*cm/d"});
-      io.report(result, {hp1, hp2, phi});
+      io.report(kResult, {hp1, hp2, phi});
     } else {
       // At or above zero pressure the soil is saturated and phi is just Ks times h.
       io.say({" For zero pressure, please use menu point 8"});

@@ -8,10 +8,20 @@
 namespace quillo {
 namespace {
 
+const ProgramFormat kTitle(
+    "(/,' GREEN & AMPT infiltration into groundwater ',            "
+    "'affected sandy and loamy soils')");
+const ProgramFormat kHeading(
+    "(/,2X,' hpinitial, deltatheta, hF:',/,2X,3F10.3,//,         "
+    "2X,' Front depth     time          cumulative infiltration',/,    "
+    "2X,'  cm             minutes           cm' )");
+const ProgramFormat kRow("(2X,F4.0, 11X,E12.4, 5X,E14.5)");
+
+}  // namespace
+
+namespace {
+
 void write_entry(Dialogue& io) {
-  static const Format kTitle(
-      "(/,' GREEN & AMPT infiltration into groundwater ',            "
-      "'affected sandy and loamy soils')");
   io.say({"           "});
   write_entry_block(io, {kTitle, TitleOrder::console_first});
 }
@@ -19,11 +29,6 @@ void write_entry(Dialogue& io) {
 // Sharp wetting front below a saturated surface without ponding depth:
 // front depth, time to reach it (minutes) and cumulative infiltration.
 void front_table(Dialogue& io, double conds, double initial_head, double dtheta, double front_head) {
-  static const Format kHeading(
-      "(/,2X,' hpinitial, deltatheta, hF:',/,2X,3F10.3,//,         "
-      "2X,' Front depth     time          cumulative infiltration',/,    "
-      "2X,'  cm             minutes           cm' )");
-  static const Format kRow("(2X,F4.0, 11X,E12.4, 5X,E14.5)");
   io.show_and_report(kHeading, {initial_head, dtheta, front_head});
   for (std::int32_t j = 1; j <= 60; ++j) {
     const double z = j;

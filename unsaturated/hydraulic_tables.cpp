@@ -12,40 +12,46 @@
 namespace quillo {
 namespace {
 
+const ProgramFormat kTableHeading("(5X,/,8X,'h      theta       eff.sat.    dth/dh       ',    'cond')");
+const ProgramFormat kTableRow("(2X,5(E11.4,1X))");
+const ProgramFormat kPressBlock(
+    "(//,'   PRESSURE HEAD',               T40, E14.6,/,                   "
+    "'   WATER CONTENT',               T40, E14.6,/,                   "
+    "'   RELATIVE WATER CONTENT',      T40, E14.6,/,                   "
+    "'   SPEC. WATER CAPACITY dth/dh', T40, E14.6,/,                   "
+    "'   REL. HYDRAULIC CONDUCTIVITY', T40, E14.6,/,                   "
+    "'   HYDRAULIC CONDUCTIVITY K',    T40, E14.6,/,                   "
+    "'   DIFFUSIVITY',                 T40, E14.6,/)");
+const ProgramFormat kHeadTitle("(//,' Soil hydraulic functions of pressure head hp ',/)");
+const ProgramFormat kThetaTitle("(//,' Soil hydraulic functions of theta ')");
+
+}  // namespace
+
+namespace {
+
 // Eleven evenly spaced pressure heads from top to bottom (both typed as hp <= 0).
 void head_table(Dialogue& io, const HydraulicFunctions& soil) {
-  static const Format heading("(5X,/,8X,'h      theta       eff.sat.    dth/dh       ',    'cond')");
-  static const Format row("(2X,5(E11.4,1X))");
   io.say({"  top, bottom  "});
   io.say({"  Both of them should be <0 ! "});
   double top = 0;
   double bottom = 0;
   io.read("top and bottom pressure heads", top, bottom);
-  io.show_and_report(heading);
+  io.show_and_report(kTableHeading);
   const double step = (top - bottom) / 10;
   for (std::int32_t j = 1; j <= 11; ++j) {
     const HydraulicState st = soil.at_suction((j - 1) * step - top);
-    io.show_and_report(row, {-st.h, st.theta, st.se, st.cap, st.k});
+    io.show_and_report(kTableRow, {-st.h, st.theta, st.se, st.cap, st.k});
   }
 }
 
 }  // namespace
 
 void press(Dialogue& io, const HydraulicState& st) {
-  static const Format block(
-      "(//,'   PRESSURE HEAD',               T40, E14.6,/,                   "
-      "'   WATER CONTENT',               T40, E14.6,/,                   "
-      "'   RELATIVE WATER CONTENT',      T40, E14.6,/,                   "
-      "'   SPEC. WATER CAPACITY dth/dh', T40, E14.6,/,                   "
-      "'   REL. HYDRAULIC CONDUCTIVITY', T40, E14.6,/,                   "
-      "'   HYDRAULIC CONDUCTIVITY K',    T40, E14.6,/,                   "
-      "'   DIFFUSIVITY',                 T40, E14.6,/)");
-  io.report_and_show(block, {-st.h, st.theta, st.se, st.cap, st.kr, st.k, st.diff});
+  io.report_and_show(kPressBlock, {-st.h, st.theta, st.se, st.cap, st.kr, st.k, st.diff});
 }
 
 void functions_of_head(Dialogue& io, const HydraulicFunctions& soil) {
-  static const Format title("(//,' Soil hydraulic functions of pressure head hp ',/)");
-  io.show(title);
+  io.show(kHeadTitle);
   for (;;) {
     io.say({" Pressure head(cm):for exit use hp>0,to get a list", " hp>100"});
     double hp = 0;
@@ -61,8 +67,7 @@ void functions_of_head(Dialogue& io, const HydraulicFunctions& soil) {
 }
 
 void functions_of_theta(Dialogue& io, const HydraulicFunctions& soil) {
-  static const Format title("(//,' Soil hydraulic functions of theta ')");
-  write_entry_block(io, {title, TitleOrder::console_first, nullptr});
+  write_entry_block(io, {kThetaTitle, TitleOrder::console_first, nullptr});
   if (refuse_bimodal_inverse(io, soil.soil())) return;
   for (;;) {
     io.say({" Input of theta (cm3/cm3):   "});

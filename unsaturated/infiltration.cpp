@@ -10,6 +10,29 @@
 #include "unsaturated/calculators.hpp"
 
 namespace quillo {
+namespace {
+
+const ProgramFormat kRadius("(2X,/,2X,'disk radius (cm) = ',F5.1)");
+const ProgramFormat kBlock(
+    "(5X,//,2X,' *****  1D/3D INFILTRATION     *****',//,        "
+    "2X,'Presssure head at soil surface:',     F7.1,/,                 "
+    "2X,'Pressure head prior to infiltration:',F7.1,/,                 "
+    "2X,'Matrix potential ',                   E13.6,' cm*cm/day')");
+const ProgramFormat kShape(
+    "(2X,'delta theta:',F6.3,                                    "
+    "/,2X,'Sorptivity :',E14.6,' cm/day**0.5',                         "
+    "/,2X,'Dependent parameters hstr and gamma: ',2F8.2)");
+const ProgramFormat kPondedHeading(
+    "(/,2X,' Time (min.)   cumulative infiltration, cm ',        "
+    "/,2X,     '               Haverkamp        Philip ')");
+const ProgramFormat kDiscHeading("(/,2X,' Time (min.)  Cumulative infiltration, cm3 ')");
+const ProgramFormat kPondedRow("(2X,3(E12.5,2X))");
+const ProgramFormat kDiscRow("(2X,2(E12.5,2X))");
+const ProgramFormat kPondedTime("(2X,' Time=',F8.2,'  Haverkamp:',E12.4,'  Philip:',E12.4)");
+const ProgramFormat kDiscTime("(2X,' Time=',F8.2,'  Cum.inf.: ',E12.4,'  cm3')");
+const ProgramFormat kAlpha("(5X,' alpha temporarily changed to ', F8.5)");
+
+}  // namespace
 
 double fuente(const HydraulicFunctions& soil, double k_i, double h) {
   const HydraulicState st = soil.at_suction(h);
@@ -104,7 +127,6 @@ void write_entry(Dialogue& io) {
 }
 
 Surface read_surface(Dialogue& io) {
-  static const Format kRadius("(2X,/,2X,'disk radius (cm) = ',F5.1)");
   Surface surface;
   std::int32_t disc_flag = 0;
   io.say({" Do you want to deal with disc infiltration? Yes=1 "});
@@ -136,15 +158,6 @@ double characteristic_head(const HydraulicFunctions& soil, const Surface& surfac
 // Sorptivity and the shape parameters hstr and gamma, echoed to both sinks.
 InfiltrationFlow infiltration_parameters(Dialogue& io, const HydraulicFunctions& soil, const Surface& surface,
                                          const Initial& initial, double dtheta, double k_surface) {
-  static const Format kBlock(
-      "(5X,//,2X,' *****  1D/3D INFILTRATION     *****',//,        "
-      "2X,'Presssure head at soil surface:',     F7.1,/,                 "
-      "2X,'Pressure head prior to infiltration:',F7.1,/,                 "
-      "2X,'Matrix potential ',                   E13.6,' cm*cm/day')");
-  static const Format kShape(
-      "(2X,'delta theta:',F6.3,                                    "
-      "/,2X,'Sorptivity :',E14.6,' cm/day**0.5',                         "
-      "/,2X,'Dependent parameters hstr and gamma: ',2F8.2)");
   const double k_i = initial.k;
   InfiltrationFlow p;
   p.k_surface = k_surface;
@@ -173,7 +186,7 @@ InfiltrationFlow infiltration_parameters(Dialogue& io, const HydraulicFunctions&
 
 // One row of the table or one further time. A refused time shows NaN.
 void infiltration_row(Dialogue& io, const Surface& surface, const InfiltrationFlow& p, double dtheta,
-                      double minutes, double t, const Format& ponded_row, const Format& disc_row) {
+                      double minutes, double t, const ProgramFormat& ponded_row, const ProgramFormat& disc_row) {
   double i_h = std::numeric_limits<double>::quiet_NaN();
   double i_p = std::numeric_limits<double>::quiet_NaN();
   if (const auto infiltrated = randel(p, t)) {
@@ -194,15 +207,7 @@ void infiltration_row(Dialogue& io, const Surface& surface, const InfiltrationFl
 }
 
 void infiltration_table(Dialogue& io, const Surface& surface, const InfiltrationFlow& p, double dtheta) {
-  static const Format kPondedHeading(
-      "(/,2X,' Time (min.)   cumulative infiltration, cm ',        "
-      "/,2X,     '               Haverkamp        Philip ')");
-  static const Format kDiscHeading("(/,2X,' Time (min.)  Cumulative infiltration, cm3 ')");
-  static const Format kPondedRow("(2X,3(E12.5,2X))");
-  static const Format kDiscRow("(2X,2(E12.5,2X))");
-  static const Format kPondedTime("(2X,' Time=',F8.2,'  Haverkamp:',E12.4,'  Philip:',E12.4)");
-  static const Format kDiscTime("(2X,' Time=',F8.2,'  Cum.inf.: ',E12.4,'  cm3')");
-  const Format& heading = surface.disc ? kDiscHeading : kPondedHeading;
+  const ProgramFormat& heading = surface.disc ? kDiscHeading : kPondedHeading;
   io.show_and_report(heading);
   for (std::int32_t j = 1; j <= 20; ++j) {
     infiltration_row(io, surface, p, dtheta, double(2 * j), double(j) / 720, kPondedRow, kDiscRow);
@@ -219,7 +224,6 @@ void infiltration_table(Dialogue& io, const Surface& surface, const Infiltration
 enum class PassEnd { exit, next_pass, restart };
 
 PassEnd infiltration_pass(Dialogue& io, Soil& entry_soil, const HydraulicFunctions& soil) {
-  static const Format kAlpha("(5X,' alpha temporarily changed to ', F8.5)");
   Initial initial;
   io.say({" Initial soil water pressure head prior to inf."});
   io.say({" Positive or zero h means exit"});

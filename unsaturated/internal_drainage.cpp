@@ -12,6 +12,21 @@
 #include "unsaturated/single_truncation.hpp"
 
 namespace quillo {
+namespace {
+
+const ProgramFormat kTitle(
+    "(2X,//,2X,                                                   "
+    "'Internal drainage of sandy soils, Gardner-Crank iteration')");
+const ProgramFormat kNoDrain("('Soil does not drain over specified water table')");
+const ProgramFormat kRow("(2X,F6.2,4X,I2,7X,F8.5,5X,F8.5)");
+const ProgramFormat kDepth("(5X,/,2X,' Groundwater depth',F5.0,' cm')");
+const ProgramFormat kStorage(
+    "(/,2X,'Equilibrium soil water storage (cm): ',F8.3,          5X,        "
+    "'drainable porosity: ',F8.5)");
+const ProgramFormat kMaxTime("(2X,   'Max drainage time: ',I5,' days')");
+const ProgramFormat kHeading("(5X,/,4X, 'Time   ITER       AV.WC      Q(t)/Qinfinite')");
+
+}  // namespace
 
 double crank1(const HydraulicFunctions& soil, double theta_i, double theta) {
   const double d = theta_i - theta;
@@ -25,9 +40,6 @@ constexpr std::int32_t kMaxIterations = 31;
 constexpr double kMaxDepth = 1000000;  // cm
 
 void write_entry(Dialogue& io) {
-  static const Format kTitle(
-      "(2X,//,2X,                                                   "
-      "'Internal drainage of sandy soils, Gardner-Crank iteration')");
   write_entry_block(io, {kTitle, TitleOrder::report_first});
 }
 
@@ -62,8 +74,6 @@ struct Profile {
 
 // One day: the mean water content and Crank's mean diffusivity found together.
 DayEnd drain_day(Dialogue& io, const HydraulicFunctions& soil, const Profile& profile, double t) {
-  static const Format kNoDrain("('Soil does not drain over specified water table')");
-  static const Format kRow("(2X,F6.2,4X,I2,7X,F8.5,5X,F8.5)");
   const double L = profile.depth;
   const double theta_i = (1 - double(0.02f)) * soil.soil().ths;
   const double drainable = theta_i * L - profile.storage;
@@ -107,12 +117,6 @@ DayEnd drain_day(Dialogue& io, const HydraulicFunctions& soil, const Profile& pr
 enum class DepthLoopEnd { exit, restart };
 
 DepthLoopEnd depth_loop(Dialogue& io, const HydraulicFunctions& soil) {
-  static const Format kDepth("(5X,/,2X,' Groundwater depth',F5.0,' cm')");
-  static const Format kStorage(
-      "(/,2X,'Equilibrium soil water storage (cm): ',F8.3,          5X,        "
-      "'drainable porosity: ',F8.5)");
-  static const Format kMaxTime("(2X,   'Max drainage time: ',I5,' days')");
-  static const Format kHeading("(5X,/,4X, 'Time   ITER       AV.WC      Q(t)/Qinfinite')");
   for (;;) {
     double depth = 0;
     io.say({"  Groundwater depth (cm) (lessequal zero means exit) "});

@@ -13,6 +13,28 @@
 #include "unsaturated/inverse_evaluation.hpp"
 
 namespace quillo {
+namespace {
+
+const ProgramFormat kLayerTable(
+    "(2X,/,                                                      "
+    "2X,'Layer Low Bound theta-r    theta-s    alpha',                 "
+    "'       n      expo      conds   ',/,3X,                          "
+    "I4,F5.1,2X,6F10.5)");
+const ProgramFormat kFlux("(2X,' q= ',F5.2,' cm/day')");
+const ProgramFormat kProfileHeading(
+    "(2X,/,2X,'Elevation above   pressure head',/,                2X,'water table,cm       cm ')");
+const ProgramFormat kProfileRow("(F12.6, 5X, E14.4)");
+const ProgramFormat kHeightsHeading(
+    "(/,                                                         "
+    "' hmin:',E13.5,'  units:cm/d and cm',/,                           "
+    "'    q     z               q     z               q     z ')");
+const ProgramFormat kPairs("(3(1X,F4.2,2X,F6.1,10X))");
+const ProgramFormat kReportTitle("(2X,//,2X,'STEADY-STATE VERTICAL FLOW ')");
+const ProgramFormat kConsoleTitle(
+    "(//,'  Steady-state vertical flow, ',                         "
+    "'UPWARD POSITIVE, DOWNWARD NEGATIVE ',/)");
+
+}  // namespace
 
 Profile integrate_profile(Soil& soil, LastEvaluation& last, const Layered* layers, double q, double lim,
                           double first_dz) {
@@ -97,11 +119,6 @@ double drought_point(const HydraulicFunctions& soil) {
 
 // Layer 1 is the current soil; layers 2 and 3 are typed.
 void enter_layers(Dialogue& io, const Soil& p, Layered& l) {
-  static const Format table(
-      "(2X,/,                                                      "
-      "2X,'Layer Low Bound theta-r    theta-s    alpha',                 "
-      "'       n      expo      conds   ',/,3X,                          "
-      "I4,F5.1,2X,6F10.5)");
   io.say({" Parameters given assumed to be valid in lowest layer (1), 3 layers assumed "});
   l.thr[0] = p.thr;
   l.ths[0] = p.ths;
@@ -125,7 +142,7 @@ void enter_layers(Dialogue& io, const Soil& p, Layered& l) {
       std::int32_t(1), l.low_bound[0], l.thr[0], l.ths[0], l.alpha[0], l.n[0], l.expo[0], l.conds[0],
       std::int32_t(2), l.low_bound[1], l.thr[1], l.ths[1], l.alpha[1], l.n[1], l.expo[1], l.conds[1],
       std::int32_t(3), l.low_bound[2], l.thr[2], l.ths[2], l.alpha[2], l.n[2], l.expo[2], l.conds[2]};
-  io.report(table, items);
+  io.report(kLayerTable, items);
 }
 
 void closing(Dialogue& io, Soil& soil, const Layered* layers) {
@@ -138,10 +155,6 @@ void closing(Dialogue& io, Soil& soil, const Layered* layers) {
 // Option 1: the pressure head profile for one flux. Returns false when the
 // limit ended it (no closing block then).
 bool profile_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layered* layers) {
-  static const Format flux("(2X,' q= ',F5.2,' cm/day')");
-  static const Format heading(
-      "(2X,/,2X,'Elevation above   pressure head',/,                2X,'water table,cm       cm ')");
-  static const Format row("(F12.6, 5X, E14.4)");
   io.say({" flow rate, cm/day : "});
   io.say({" please note: q is positive upward, negative q means downward flow "});
   double q = 0;
@@ -152,8 +165,8 @@ bool profile_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
 
   const double conds = soil.conds;
   double first_dz = conds <= 5 ? 0.25 : 0.5;
-  io.report(flux, {q});
-  io.show_and_report(heading);
+  io.report(kFlux, {q});
+  io.show_and_report(kProfileHeading);
   // Percolation near Ks in a slowly conducting soil: start with a short step.
   if (conds < 10 && q / conds <= -0.5) {
     io.say({" Warning, soil may get close to saturation and solution might be instable "});
@@ -162,7 +175,7 @@ bool profile_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
   }
 
   const Profile profile = integrate_profile(soil, last, layers, q, lim, first_dz);
-  for (const ProfileRow& r : profile.rows) io.report(row, {r.z, r.hp});
+  for (const ProfileRow& r : profile.rows) io.report(kProfileRow, {r.z, r.hp});
 
   if (profile.end == ProfileEnd::limit) {
     io.say({" done, limit reached "});
@@ -172,7 +185,7 @@ bool profile_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
     if (layers) bound(soil, *layers, 0);
     return false;
   }
-  io.show_and_report(row, {profile.z, -profile.h});
+  io.show_and_report(kProfileRow, {profile.z, -profile.h});
   if (q > 0) io.say({"z does not change any more "});
   if (q < 0) io.say({"hp does not change any more "});
   io.say({" continue with any integer"});
@@ -183,11 +196,6 @@ bool profile_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
 
 // Option 2: the height at which one top pressure head is reached, for 25 upward fluxes.
 void heights_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layered* layers, double hp_dry) {
-  static const Format heading(
-      "(/,                                                         "
-      "' hmin:',E13.5,'  units:cm/d and cm',/,                           "
-      "'    q     z               q     z               q     z ')");
-  static const Format pairs("(3(1X,F4.2,2X,F6.1,10X))");
   double hp_top = 0;
   for (;;) {
     io.say({" Make sure sat.conductivity is given in cm per day!"});
@@ -207,22 +215,18 @@ void heights_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
     table.push_back(q);
     table.push_back(z);
   }
-  io.show(heading, {hp_top});
-  io.show(pairs, table);
-  io.report(heading, {hp_top});
-  io.report(pairs, table);
+  io.show(kHeightsHeading, {hp_top});
+  io.show(kPairs, table);
+  io.report(kHeightsHeading, {hp_top});
+  io.report(kPairs, table);
   io.say({"            "});
 }
 
 }  // namespace
 
 void steady_vertical_flow(Dialogue& io, Soil& soil, LastEvaluation& last, Layered& profile) {
-  static const Format report_title("(2X,//,2X,'STEADY-STATE VERTICAL FLOW ')");
-  static const Format console_title(
-      "(//,'  Steady-state vertical flow, ',                         "
-      "'UPWARD POSITIVE, DOWNWARD NEGATIVE ',/)");
   for (;;) {
-    write_entry_block(io, {report_title, TitleOrder::report_first, nullptr, &console_title});
+    write_entry_block(io, {kReportTitle, TitleOrder::report_first, nullptr, &kConsoleTitle});
     double hp_dry = 0;
     if (soil.bimodal == 0) hp_dry = drought_point(HydraulicFunctions(soil, last));
     profile.low_bound[0] = 0;

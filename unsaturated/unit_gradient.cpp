@@ -11,6 +11,15 @@
 namespace quillo {
 namespace {
 
+const ProgramFormat kRow("(2X,F4.0,9X, E12.6)");
+const ProgramFormat kTitle("(2X,//,2X,'Unit gradient drainage ')");
+const ProgramFormat kLength("(5X,/,2X,' Length of soil column: ',F6.1)");
+const ProgramFormat kHeading("(5X,/,2X,'Time (days)  W (cm) ')");
+
+}  // namespace
+
+namespace {
+
 // K at effective saturation se through the inverse of the retention curve.
 HydraulicState evaluate_at_saturation(const HydraulicFunctions& soil, double se) {
   const Soil& p = soil.soil();
@@ -93,7 +102,6 @@ namespace {
 // Rows for days first..last; stops at the first day the theory does not cover.
 void storage_table(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time, double length,
                    std::int32_t first, std::int32_t last) {
-  static const Format kRow("(2X,F4.0,9X, E12.6)");
   // A 64-bit day counter: the last day may be the largest 32-bit value.
   for (std::int64_t day = first; day <= last; ++day) {
     const double t = double(day);
@@ -122,9 +130,6 @@ void storage_table(Dialogue& io, const HydraulicFunctions& soil, DryingTime& tim
 }  // namespace
 
 void unit_gradient_drainage(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time) {
-  static const Format kTitle("(2X,//,2X,'Unit gradient drainage ')");
-  static const Format kLength("(5X,/,2X,' Length of soil column: ',F6.1)");
-  static const Format kHeading("(5X,/,2X,'Time (days)  W (cm) ')");
   if (soil.soil().bimodal == 1) {
     io.say({" Bimodal soil hydraulic function not implemented "});
     return;

@@ -19,7 +19,6 @@
 #include "console/format.hpp"
 #include "console/list_output.hpp"
 #include "tests/console/gfortran_writes.hpp"
-#include "tests/console/program_formats.hpp"
 #include "tests/support/fortran_literals.hpp"
 #include "tests/support/fortran_oracle.hpp"
 
@@ -34,82 +33,8 @@ using testing::kIntegers;
 using testing::kNaN;
 using testing::kReals;
 using testing::Write;
-
-// The data descriptors of one pass over a format, as I (integer) or R
-// (real), descriptor repeat counts expanded; texts are skipped.
-std::string item_kinds(std::string_view format) {
-  std::string kinds;
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < format.size();) {
-    const char c = format[i];
-    if (c == '\'' || c == '"') {
-      for (++i; i < format.size(); ++i) {
-        if (format[i] == c && !(i + 1 < format.size() && format[i + 1] == c)) break;
-        if (format[i] == c) ++i;
-      }
-      ++i;
-      count = 0;
-    } else if (std::isdigit(static_cast<unsigned char>(c))) {
-      count = 0;
-      while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) {
-        count = count * 10 + static_cast<std::size_t>(format[i++] - '0');
-      }
-      if (i < format.size() && (format[i] == 'H' || format[i] == 'h')) {
-        i += 1 + count;
-        count = 0;
-      }
-    } else if (std::string_view("IFEDifed").find(c) != std::string_view::npos) {
-      kinds.append(count == 0 ? 1 : count, (c == 'I' || c == 'i') ? 'I' : 'R');
-      count = 0;
-      for (++i; i < format.size() && (std::isdigit(static_cast<unsigned char>(format[i])) || format[i] == '.');) ++i;
-    } else {
-      count = 0;
-      ++i;
-    }
-  }
-  return kinds;
-}
-
-// Items for a format: item j takes kind kinds[j % size] and the value at
-// `offset + j` of its list.
-std::vector<FormatItem> items_for(const std::string& kinds, std::size_t count, std::size_t offset,
-                                  const std::vector<double>& reals) {
-  std::vector<FormatItem> items;
-  for (std::size_t j = 0; j < count; ++j) {
-    if (!kinds.empty() && kinds[j % kinds.size()] == 'I') {
-      items.emplace_back(kIntegers[(offset + j) % kIntegers.size()]);
-    } else {
-      items.emplace_back(reals[(offset + j) % reals.size()]);
-    }
-  }
-  return items;
-}
-
-// Every descriptor position meets every value once with a full set of items;
-// then fewer items (the write stops early) and more (format reversion).
-void add_writes(std::string_view format, std::vector<Write>& reals_only, std::vector<Write>& mixed) {
-  const std::string kinds = item_kinds(format);
-  static const std::regex eight_columns("[FEDfed]8\\.");
-  std::vector<double> reals = kReals;
-  if (std::regex_search(format.begin(), format.end(), eight_columns)) std::erase(reals, kInf);
-  std::vector<Write>& target = kinds.find('I') == std::string::npos ? reals_only : mixed;
-  const std::size_t n = kinds.size();
-  if (n == 0) {
-    // gfortran stops with an error when items meet a format without data
-    // descriptors; the engine's answer to that is tested on its own.
-    target.push_back({std::string(format), {}});
-    return;
-  }
-  {
-    for (std::size_t offset = 0; offset < reals.size(); ++offset) {
-      target.push_back({std::string(format), items_for(kinds, n, offset, reals)});
-    }
-  }
-  for (const std::size_t count : {std::size_t(0), std::size_t(1), n > 1 ? n - 1 : 0, n + 1, 2 * n + 1,
-                                  std::size_t(17)}) {
-    target.push_back({std::string(format), items_for(kinds, count, count, reals)});
-  }
-}
+using testing::add_writes;
+using testing::item_kinds;
 
 class GfortranOracle : public ::testing::Test {
  protected:
@@ -121,15 +46,6 @@ class GfortranOracle : public ::testing::Test {
 TEST_F(GfortranOracle, ItemKindsOfAFormat) {
   EXPECT_EQ(item_kinds("(2X,F6.2,4X,I2,7X,F8.5,5X,F8.5)"), "RIRR");
   EXPECT_EQ(item_kinds("(3X,I4,F5.1,2X,6F10.5,'I2 E3.1',1HI)"), "IRRRRRRR");
-}
-
-TEST_F(GfortranOracle, ProgramFormatsWriteAsGfortranWrites) {
-  std::vector<Write> reals_only;
-  std::vector<Write> mixed;
-  for (std::string_view format : testing::kProgramFormats) add_writes(format, reals_only, mixed);
-  ASSERT_FALSE(mixed.empty());
-  testing::expect_same_as_gfortran(reals_only, gfortran_real_writes(reals_only));
-  testing::expect_same_as_gfortran(mixed, gfortran_mixed_writes(mixed));
 }
 
 // Each descriptor of the system's formats alone, and record rules beyond

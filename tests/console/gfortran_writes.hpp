@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <limits>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/format.hpp"
@@ -127,6 +131,82 @@ inline void expect_same_as_gfortran(const std::vector<Write>& writes, const std:
     }
   }
   EXPECT_EQ(differences, 0) << "of " << writes.size() << " writes";
+}
+
+// The data descriptors of one pass over a format, as I (integer) or R
+// (real), descriptor repeat counts expanded; texts are skipped.
+inline std::string item_kinds(std::string_view format) {
+  std::string kinds;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < format.size();) {
+    const char c = format[i];
+    if (c == '\'' || c == '"') {
+      for (++i; i < format.size(); ++i) {
+        if (format[i] == c && !(i + 1 < format.size() && format[i + 1] == c)) break;
+        if (format[i] == c) ++i;
+      }
+      ++i;
+      count = 0;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      count = 0;
+      while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i]))) {
+        count = count * 10 + static_cast<std::size_t>(format[i++] - '0');
+      }
+      if (i < format.size() && (format[i] == 'H' || format[i] == 'h')) {
+        i += 1 + count;
+        count = 0;
+      }
+    } else if (std::string_view("IFEDifed").find(c) != std::string_view::npos) {
+      kinds.append(count == 0 ? 1 : count, (c == 'I' || c == 'i') ? 'I' : 'R');
+      count = 0;
+      for (++i; i < format.size() && (std::isdigit(static_cast<unsigned char>(format[i])) || format[i] == '.');) ++i;
+    } else {
+      count = 0;
+      ++i;
+    }
+  }
+  return kinds;
+}
+
+// Items for a format: item j takes kind kinds[j % size] and the value at
+// `offset + j` of its list.
+inline std::vector<FormatItem> items_for(const std::string& kinds, std::size_t count, std::size_t offset,
+                                  const std::vector<double>& reals) {
+  std::vector<FormatItem> items;
+  for (std::size_t j = 0; j < count; ++j) {
+    if (!kinds.empty() && kinds[j % kinds.size()] == 'I') {
+      items.emplace_back(kIntegers[(offset + j) % kIntegers.size()]);
+    } else {
+      items.emplace_back(reals[(offset + j) % reals.size()]);
+    }
+  }
+  return items;
+}
+
+// Every descriptor position meets every value once with a full set of items;
+// then fewer items (the write stops early) and more (format reversion).
+inline void add_writes(std::string_view format, std::vector<Write>& reals_only, std::vector<Write>& mixed) {
+  const std::string kinds = item_kinds(format);
+  static const std::regex eight_columns("[FEDfed]8\\.");
+  std::vector<double> reals = kReals;
+  if (std::regex_search(format.begin(), format.end(), eight_columns)) std::erase(reals, kInf);
+  std::vector<Write>& target = kinds.find('I') == std::string::npos ? reals_only : mixed;
+  const std::size_t n = kinds.size();
+  if (n == 0) {
+    // gfortran stops with an error when items meet a format without data
+    // descriptors; the engine's answer to that is tested on its own.
+    target.push_back({std::string(format), {}});
+    return;
+  }
+  {
+    for (std::size_t offset = 0; offset < reals.size(); ++offset) {
+      target.push_back({std::string(format), items_for(kinds, n, offset, reals)});
+    }
+  }
+  for (const std::size_t count : {std::size_t(0), std::size_t(1), n > 1 ? n - 1 : 0, n + 1, 2 * n + 1,
+                                  std::size_t(17)}) {
+    target.push_back({std::string(format), items_for(kinds, count, count, reals)});
+  }
 }
 
 }  // namespace quillo::testing

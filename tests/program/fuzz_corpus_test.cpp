@@ -1,6 +1,7 @@
 // Replays the fuzzer's minimized corpus (fuzz/corpus) through the program:
 // every input, however odd, ends in time with status 0, or with status 2 and
 // a single diagnostic line, and the report always begins with the banner.
+// The corpus is replayed in shards, separate tests that CTest runs in parallel.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -33,8 +34,15 @@ std::size_t count_lines(const std::string& text) { return std::count(text.begin(
 
 TEST(FuzzCorpus, IsPresent) { EXPECT_GE(corpus_files().size(), 50u); }
 
-TEST(FuzzCorpus, EveryInputEndsCleanly) {
-  for (const std::string& file : corpus_files()) {
+constexpr int kShards = 8;
+
+class FuzzCorpusShard : public ::testing::TestWithParam<int> {};
+
+// Shard k replays the inputs at positions k, k + kShards, ... of the sorted corpus.
+TEST_P(FuzzCorpusShard, EveryInputEndsCleanly) {
+  const std::vector<std::string> files = corpus_files();
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < files.size(); i += kShards) {
+    const std::string& file = files[i];
     const std::string name = fs::path(file).filename().string();
     // The fuzzer types its own report name; here it is report.txt.
     const auto run = run_quillo("report.txt\n" + read_file(file), "report.txt", 120);
@@ -49,5 +57,7 @@ TEST(FuzzCorpus, EveryInputEndsCleanly) {
     EXPECT_EQ(run.report.rfind(kBanner, 0), 0u) << name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Corpus, FuzzCorpusShard, ::testing::Range(0, kShards));
 
 }  // namespace
