@@ -12,10 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "unsaturated/calculators.hpp"
 #include "console/dialogue.hpp"
 #include "soil/soil.hpp"
 #include "soil/soils.hpp"
+#include "unsaturated/calculators.hpp"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The console dialogue and the report: list-directed prompts, formatted writes
 // to either sink, and list-directed reads. A failing read, the end of input or
-// a report that cannot be written ends the run with status 2.
+// a report that cannot be written ends the run with status 2. The console
+// engine (this folder) is the bottom layer of the program and knows nothing
+// of soils; everything else includes it.
 #pragma once
 
 #include <cstdint>

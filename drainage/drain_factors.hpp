@@ -26,11 +26,11 @@ inline constexpr std::array<double, 64> bm = {
     3,   3,   3,   4,   4,   4, 4,  4,   //
 };
 
-// 0.63662 ln(p q / r): the radial-resistance term of a drain of wet perimeter r
+// drainc: 0.63662 ln(p q / r), the radial-resistance term of a drain of wet perimeter r
 // at depth q above the base (p scales the depth in a layered aquifer).
 double drainc(double p, double q, double r);
 
-// The factor of the row nearest s/r (on zv) and the column nearest p/q (on
+// bmatrix: the geometry factor of the row nearest s/r (on zv) and the column nearest p/q (on
 // colv); a ratio midway between two grid values takes the smaller one, a ratio
 // beyond either end of a grid takes that end, and a ratio that is not a number
 // chooses nothing, which makes the factor NaN.

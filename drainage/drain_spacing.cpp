@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "drainage/calculators.hpp"
 #include "console/report_rules.hpp"
+#include "drainage/calculators.hpp"
 #include "drainage/drain_factors.hpp"
 #include "soil/constants.hpp"
 

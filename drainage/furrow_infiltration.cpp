@@ -1,10 +1,10 @@
 // Furrow irrigation: steady pressure head midway between furrows that release
 // water at a constant rate, with evapotranspiration taken from the root zone.
 // Gardner's exponent is fitted to the current soil's conductivity at 60 cm.
-#include "drainage/calculators.hpp"
-#include "console/report_rules.hpp"
-#include "drainage/furrow_head.hpp"
 #include "console/passes.hpp"
+#include "console/report_rules.hpp"
+#include "drainage/calculators.hpp"
+#include "drainage/furrow_head.hpp"
 #include "soil/hydraulic_functions.hpp"
 
 namespace quillo {

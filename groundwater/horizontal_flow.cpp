@@ -3,10 +3,10 @@
 // is the saturated conductivity of the current soil.
 #include <cstdint>
 
-#include "groundwater/calculators.hpp"
-#include "console/report_rules.hpp"
-#include "console/passes.hpp"
 #include "aquifer/girinski.hpp"
+#include "console/passes.hpp"
+#include "console/report_rules.hpp"
+#include "groundwater/calculators.hpp"
 #include "groundwater/recharge.hpp"
 #include "groundwater/strip_flow.hpp"
 

@@ -3,9 +3,9 @@
 // conductivity is the saturated conductivity of the current soil.
 #include <cmath>
 
-#include "groundwater/calculators.hpp"
-#include "console/report_rules.hpp"
 #include "console/passes.hpp"
+#include "console/report_rules.hpp"
+#include "groundwater/calculators.hpp"
 #include "groundwater/recharge.hpp"
 #include "groundwater/well_head.hpp"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "program/run.hpp"
 #include "program/registry.hpp"
+#include "program/run.hpp"
 #include "soil/parameter_dialogue.hpp"
 
 namespace quillo {

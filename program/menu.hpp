@@ -1,3 +1,4 @@
+// The menu tree: the main menu, the parameter menu and the four sub-menus.
 #pragma once
 
 namespace quillo {

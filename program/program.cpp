@@ -1,7 +1,7 @@
 #include "program/program.hpp"
 
-#include "program/menu.hpp"
 #include "console/report_rules.hpp"
+#include "program/menu.hpp"
 #include "program/run.hpp"
 #include "unsaturated/inverse_evaluation.hpp"
 

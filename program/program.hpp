@@ -1,3 +1,5 @@
+// The top of the program: one whole run from start-up (report name,
+// banners) through the main menu to its end, with the exit status.
 #pragma once
 
 #include <iosfwd>

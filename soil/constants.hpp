@@ -1,3 +1,4 @@
+// Constants of the formulas that every layer above the soil model uses.
 #pragma once
 
 namespace quillo {

@@ -1,7 +1,8 @@
 // The soil that the parameter dialogues build and every soil-water calculator
 // reads: the van Genuchten/Mualem parameters, Durner's bimodal parameters
 // with film flow, and the mode flags that choose between the functions. The
-// program holds one for the whole run; it starts at zero.
+// program holds one for the whole run; it starts at zero. The soil model
+// (this folder) stands on the console engine and below every calculator.
 #pragma once
 
 #include <cstdint>

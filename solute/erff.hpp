@@ -12,6 +12,7 @@ inline constexpr std::array<double, 6> erff_coefficients = {
     double(0.0705230784f), double(0.0422820123f), double(0.0092705272f),
     double(0.0001520143f), double(0.0002765672f), double(0.0000430638f)};
 
+// erff: the error function of x by that approximation.
 double erff(double x);
 
 }  // namespace quillo

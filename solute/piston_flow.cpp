@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "console/report_rules.hpp"
-#include "solute/calculators.hpp"
 #include "soil/hydraulic_functions.hpp"
+#include "solute/calculators.hpp"
 
 namespace quillo {
 namespace {

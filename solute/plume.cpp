@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "solute/calculators.hpp"
 #include "aquifer/girinski.hpp"
-#include "soil/constants.hpp"
 #include "console/report_rules.hpp"
+#include "soil/constants.hpp"
+#include "solute/calculators.hpp"
 
 namespace quillo {
 namespace {

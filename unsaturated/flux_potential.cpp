@@ -1,8 +1,8 @@
 // Matrix flux potential: the Kirchhoff transform of the conductivity between
 // two typed pressure heads, any number of pairs per visit.
-#include "unsaturated/calculators.hpp"
 #include "console/report_rules.hpp"
 #include "soil/quadrature.hpp"
+#include "unsaturated/calculators.hpp"
 
 namespace quillo {
 namespace {

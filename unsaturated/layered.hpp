@@ -1,5 +1,7 @@
-// The three-layer profile of the steady vertical flow calculator. It lives for
-// the whole run and keeps the last profile entered.
+// The three-layer profile of the steady vertical flow calculator. The program
+// keeps one for the whole run and hands it to each use of steady flow, which
+// keeps the last profile entered: an answer that supplies no value takes the
+// value of the profile before.
 #pragma once
 
 namespace quillo {

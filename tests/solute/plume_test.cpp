@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "solute/calculators.hpp"
 #include "aquifer/girinski.hpp"
+#include "solute/calculators.hpp"
 #include "tests/solute/calculator_run.hpp"
 
 namespace quillo {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "unsaturated/calculators.hpp"
 #include "tests/support/transcript.hpp"
 #include "tests/unsaturated/unit_gradient_soil.hpp"
+#include "unsaturated/calculators.hpp"
 
 namespace quillo::testing {
 namespace {
