@@ -45,7 +45,7 @@ PassEnd calculation(Dialogue& io, const HydraulicFunctions& soil) {
   const double q = 10 * q0;  // litre/(d m) to cm3/(d cm)
 
   const HydraulicState at_60 = soil.at_suction(60);
-  const double alpha = gardner_alpha(at_60.k, soil.soil().conds, at_60.h);
+  const double alpha = gardner_alpha(at_60.k, soil.parameters().conds, at_60.h);
   if (alpha * spacing > 10) io.say({" method not valid for alpha*L>10"});
   const double mean_flux = q / spacing;
 
@@ -59,7 +59,7 @@ PassEnd calculation(Dialogue& io, const HydraulicFunctions& soil) {
   io.say({" depth of main root water uptake, cm "});
   io.read("root uptake depth", zr);
 
-  const double a = q / (spacing * soil.soil().conds);
+  const double a = q / (spacing * soil.parameters().conds);
   const double g = furrow_factor(alpha, spacing, frac, zr);
   if (g <= 0) {
     io.say({" Irrigation does not meet evapotranspiration demand"});

@@ -46,7 +46,7 @@ struct Drains {
 // Drainable pore space with the mean water table at midpoint height hs:
 // saturated minus actual water content at a suction equal to its depth.
 double drainable_pores(const HydraulicFunctions& soil, const Drains& dr, double hs) {
-  return soil.soil().ths - soil.at_suction(100 * (dr.zd - dr.f * hs)).theta;
+  return soil.parameters().ths - soil.at_suction(100 * (dr.zd - dr.f * hs)).theta;
 }
 
 // Hooghoudt's steady discharge for midpoint height hs.

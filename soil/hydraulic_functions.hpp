@@ -25,7 +25,7 @@ class HydraulicFunctions {
  public:
   HydraulicFunctions(const Soil& soil, LastEvaluation& last) : soil_(soil), last_(last) {}
 
-  const Soil& soil() const { return soil_; }
+  const Soil& parameters() const { return soil_; }
   LastEvaluation& last() const { return last_; }
 
   // The state at suction h (cm).

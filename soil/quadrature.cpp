@@ -7,7 +7,7 @@
 namespace quillo {
 
 double mfp(const HydraulicFunctions& soil, double h1, double h2) {
-  const double conds = soil.soil().conds;
+  const double conds = soil.parameters().conds;
   double lo = h1;
   double hi = h2;
   if (lo > hi) std::swap(lo, hi);

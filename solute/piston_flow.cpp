@@ -57,7 +57,7 @@ void piston_flow(Dialogue& io, const HydraulicFunctions& soil) {
     if (half_life < 0) return;
     io.say({" bulk density, g/cm3:(if unknown, type 0) "});
     io.read("bulk density", rho);
-    rho = bulk_density(rho, soil.soil().ths);
+    rho = bulk_density(rho, soil.parameters().ths);
     io.say({" Linear adsorption coefficient, Kd, cm3 water/g soil "});
     io.read("adsorption coefficient", kd);
     io.say({" soil water pressure head, cm: "});

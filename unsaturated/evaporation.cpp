@@ -33,7 +33,7 @@ double diffusivity(const HydraulicFunctions& soil, double theta) {
 // One visit from the title on: rows until the user leaves or a restart is due.
 Next drying_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time) {
   write_entry_block(io, {kTitle, TitleOrder::console_first, nullptr});
-  if (refuse_bimodal_inverse(io, soil.soil())) return Next::leave;
+  if (refuse_bimodal_inverse(io, soil.parameters())) return Next::leave;
   double theta_i = 0;
   double theta_s = 0;
   for (;;) {

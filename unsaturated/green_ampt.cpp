@@ -42,7 +42,7 @@ void front_table(Dialogue& io, double conds, double initial_head, double dtheta,
 
 void green_ampt(Dialogue& io, const HydraulicFunctions& soil) {
   write_entry(io);
-  const double conds = soil.soil().conds;
+  const double conds = soil.parameters().conds;
   for (;;) {
     std::int32_t leave = 0;
     io.say({" Exit from this menu point? (no=0; yes=1) "});
@@ -54,7 +54,7 @@ void green_ampt(Dialogue& io, const HydraulicFunctions& soil) {
     io.say({" Antecedent pressure head in soil "});
     io.read("antecedent pressure head", initial_head);
     // Behind the front the soil reaches 95 % of saturation.
-    const double dtheta = soil.soil().ths * double(0.95f) - soil.at_suction(-initial_head).theta;
+    const double dtheta = soil.parameters().ths * double(0.95f) - soil.at_suction(-initial_head).theta;
 
     const double phi = mfp(soil, -initial_head, double(0.1f));
     const double proposed = -phi / conds;

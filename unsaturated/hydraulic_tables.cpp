@@ -68,14 +68,14 @@ void functions_of_head(Dialogue& io, const HydraulicFunctions& soil) {
 
 void functions_of_theta(Dialogue& io, const HydraulicFunctions& soil) {
   write_entry_block(io, {kThetaTitle, TitleOrder::console_first, nullptr});
-  if (refuse_bimodal_inverse(io, soil.soil())) return;
+  if (refuse_bimodal_inverse(io, soil.parameters())) return;
   for (;;) {
     io.say({" Input of theta (cm3/cm3):   "});
     // An answer without a value keeps the water content of the last evaluation.
     io.read("water content", soil.last().theta);
     const double theta = soil.last().theta;
     // Only the open interval has a finite suction on the retention curve.
-    if (theta <= soil.soil().thr || theta >= soil.soil().ths) {
+    if (theta <= soil.parameters().thr || theta >= soil.parameters().ths) {
       io.say({" rejected, must be between theta-r and theta-s  "});
       continue;
     }

@@ -37,7 +37,7 @@ const ProgramFormat kAlpha("(5X,' alpha temporarily changed to ', F8.5)");
 double fuente(const HydraulicFunctions& soil, double k_i, double h) {
   const HydraulicState st = soil.at_suction(h);
   const double k = st.k;
-  return k * (2 * (k - k_i) / ((soil.soil().conds - k_i) * st.se) - 1);
+  return k * (2 * (k - k_i) / ((soil.parameters().conds - k_i) * st.se) - 1);
 }
 
 std::optional<CumulativeInfiltration> randel(const InfiltrationFlow& flow, double t) {

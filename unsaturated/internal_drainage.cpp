@@ -75,7 +75,7 @@ struct Profile {
 // One day: the mean water content and Crank's mean diffusivity found together.
 DayEnd drain_day(Dialogue& io, const HydraulicFunctions& soil, const Profile& profile, double t) {
   const double L = profile.depth;
-  const double theta_i = (1 - double(0.02f)) * soil.soil().ths;
+  const double theta_i = (1 - double(0.02f)) * soil.parameters().ths;
   const double drainable = theta_i * L - profile.storage;
   std::int32_t iterations = 0;
 
@@ -84,7 +84,7 @@ DayEnd drain_day(Dialogue& io, const HydraulicFunctions& soil, const Profile& pr
     io.report_and_show(kNoDrain);
     return DayEnd::no_drainage;
   }
-  if (soil.soil().bimodal == 1) {
+  if (soil.parameters().bimodal == 1) {
     io.say({" Bimodal hydraulic functions not implemented "});
     return DayEnd::bimodal;
   }
@@ -131,7 +131,7 @@ DepthLoopEnd depth_loop(Dialogue& io, const HydraulicFunctions& soil) {
     io.report(kDepth, {depth});
 
     const Profile profile{depth, equilibrium_storage(soil, depth)};
-    const FormatItem storage_line[] = {profile.storage, soil.soil().ths - profile.storage / depth};
+    const FormatItem storage_line[] = {profile.storage, soil.parameters().ths - profile.storage / depth};
     io.show_and_report(kStorage, storage_line);
 
     double typed_days = 0;

@@ -22,21 +22,14 @@ namespace {
 
 // K at effective saturation se through the inverse of the retention curve.
 HydraulicState evaluate_at_saturation(const HydraulicFunctions& soil, double se) {
-  const Soil& p = soil.soil();
+  const Soil& p = soil.parameters();
   return state_at_water_content(soil, p.thr + (p.ths - p.thr) * se);
 }
 
 }  // namespace
 
-double mualem_slope(const Soil& p, double se) {
-  const double se_inv_m = std::pow(se, p.inv_m);
-  const double f = 1 - std::pow(1 - se_inv_m, p.m);
-  return p.conds * (p.expo * std::pow(se, p.expo - 1) * f * f +
-                    2 * f * std::pow(se, p.expo + p.inv_m - 1) * std::pow(1 - se_inv_m, p.m - 1));
-}
-
 Zero2 zero2(const HydraulicFunctions& soil, double target, double se) {
-  const Soil& p = soil.soil();
+  const Soil& p = soil.parameters();
   Zero2 out;
   if (!(se <= 1)) se = 1;  // NaN counts as saturated
   if (se <= 0) se = 0;
@@ -93,7 +86,7 @@ NewtonRoot newton(const HydraulicFunctions& soil, double depth, double time, dou
     f0 = f_new;
     s0 = s_new;
   }
-  const Soil& p = soil.soil();
+  const Soil& p = soil.parameters();
   return {p.thr + (p.ths - p.thr) * s_new, s_new, end};
 }
 
@@ -130,7 +123,7 @@ void storage_table(Dialogue& io, const HydraulicFunctions& soil, DryingTime& tim
 }  // namespace
 
 void unit_gradient_drainage(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time) {
-  if (soil.soil().bimodal == 1) {
+  if (soil.parameters().bimodal == 1) {
     io.say({" Bimodal soil hydraulic function not implemented "});
     return;
   }

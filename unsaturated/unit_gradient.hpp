@@ -2,6 +2,7 @@
 // content at depth z and day t is the one whose dK/dtheta equals z/t.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "soil/hydraulic_functions.hpp"
@@ -11,7 +12,12 @@ namespace quillo {
 // dK/dSe (cm/d) of Mualem's conductivity K = Ks Se^tau f^2 with
 // f = 1 - (1 - Se^(1/m))^m, at effective saturation se:
 //   dK/dSe = Ks (tau Se^(tau-1) f^2 + 2 f Se^(tau+1/m-1) (1 - Se^(1/m))^(m-1)).
-double mualem_slope(const Soil& soil, double se);
+inline double mualem_slope(const Soil& p, double se) {
+  const double se_inv_m = std::pow(se, p.inv_m);
+  const double f = 1 - std::pow(1 - se_inv_m, p.m);
+  return p.conds * (p.expo * std::pow(se, p.expo - 1) * f * f +
+                    2 * f * std::pow(se, p.expo + p.inv_m - 1) * std::pow(1 - se_inv_m, p.m - 1));
+}
 
 struct Zero2 {
   double se = 0;         // the effective saturation used, clamped to [0, 1]
