@@ -16,6 +16,25 @@
 // Without `--tables` the sink is a NullSink: open() returns a Table that goes
 // nowhere, and a row costs one test of a null pointer.
 //
+// In the program (to be wired):
+// - The option: `--tables DIR`, parsed at entry, reaches run_program as an
+//   optional path; make_sink() (tables/directory_sink.hpp) turns it into the
+//   run's sink before the report name is asked for. An ExportError there is a
+//   start-up diagnostic and status 2. The Session holds the sink as `tables`.
+// - Rows: the console's report call takes the table as a last argument,
+//   `s.io.report(kRow, items, days)`. It writes the report record as before and
+//   then, only when the table is enabled, hands the items to table.row() as
+//   doubles (an integer item as its value). The CSV thus holds exactly the
+//   rows of the report, in its order, from the same doubles.
+// - Passes: a calculator calls begin_pass() where a pass starts (after the
+//   answer that starts it), input() after each answer that defines it, and
+//   result() beside the report write of a single result. Its tables are
+//   `static const TableSpec`s (or built once, as the plume's grid columns).
+// - The end: run_program calls finish() after the report is closed, for
+//   every way a run ends, so the page covers a run cut short by a failing
+//   read too. An ExportError from any call ends the run like a failing report
+//   write: the diagnostic "quillo: <what()>" and status 2.
+//
 // Errors: a file that cannot be created or written throws ExportError, whose
 // message names the file and the reason. The sink then stops writing (every
 // later call does nothing) and keeps every file written before, so the program

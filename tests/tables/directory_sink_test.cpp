@@ -176,6 +176,40 @@ TEST(DirectorySink, ChartAxesHoldTheData) {
   EXPECT_EQ(count(plume, "<rect") - 50 - 3, 240u);  // 30 x 8 cells besides the scale's bands and three frames
 }
 
+// A grid's cells that cannot be coloured are counted over every row, per map.
+TEST(DirectorySink, ColourMapsSayWhatTheyLeaveBlank) {
+  TempDir dir;
+  const TableSpec grid{.what = "grid",
+                       .title = "Plume",
+                       .columns = {{"x", "m"}, {"c at y=0 m", "kg/m3"}, {"c at y=1 m", "kg/m3"}},
+                       .charts = {ColourMap{.what = "linear", .y_values = {0, 1}, .y = {"y", "m"}, .value = {"c", "kg/m3"}},
+                                  ColourMap{.what = "log",
+                                            .y_values = {0, 1},
+                                            .y = {"y", "m"},
+                                            .value = {"c", "kg/m3"},
+                                            .scale = Scale::log}}};
+  {
+    DirectorySink sink(dir.path());
+    sink.begin_pass("Solute plume");
+    Table table = sink.open(grid);
+    table.row({0, 0.5, 0});
+    table.row({1, kNan, 0.25});
+    table.row({kInf, 0.1, 0.2});
+    table.row({3, 0.125, -kInf});
+  }
+  const std::string linear = read_file(dir.path() / "01-solute-plume-linear.svg");
+  const std::string log = read_file(dir.path() / "01-solute-plume-log.svg");
+  EXPECT_NE(linear.find("4 cells not finite, left blank."), std::string::npos);
+  EXPECT_NE(log.find("4 cells not finite, left blank."), std::string::npos);
+  EXPECT_NE(log.find("1 cell at or below zero, left blank on the logarithmic scale."), std::string::npos);
+  const auto cells = [](const std::string& svg) {
+    const std::size_t from = svg.find("<g ");
+    return count(svg.substr(from, svg.find("</g>") - from), "<rect");
+  };
+  EXPECT_EQ(cells(linear), 4u);  // rows 0, 1, 3 without their non-finite cells
+  EXPECT_EQ(cells(log), 3u);
+}
+
 TEST(DirectorySink, LongTableStreamsAndChartIsThinned) {
   TempDir dir;
   const std::uint64_t rows = 1'000'000;
