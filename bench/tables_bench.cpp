@@ -85,6 +85,29 @@ BENCHMARK(BM_CsvRows)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_CsvRowsWithCharts(benchmark::State& state) { export_table(state, true); }
 BENCHMARK(BM_CsvRowsWithCharts)->Arg(11)->Arg(100000)->Arg(5000000)->Unit(benchmark::kMillisecond);
 
+// A pass with single results only, like one pressure-head lookup: its values
+// CSV and its section of the page. The files are removed every 1000 passes.
+void BM_ValuesOnlyPass(benchmark::State& state) {
+  TempDir dir;
+  DirectorySink sink(dir.path);
+  std::int64_t passes = 0;
+  for (auto _ : state) {
+    sink.begin_pass("Hydraulic functions of pressure head");
+    sink.input("h", -100, "cm");
+    for (const char* name : {"theta", "Se", "C", "kr", "K", "D"}) sink.result(name, 0.123456789, "-");
+    sink.end_pass();
+    if (++passes % 1000 == 0) {
+      state.PauseTiming();
+      for (const auto& entry : fs::directory_iterator(dir.path)) {
+        if (entry.path().filename() != "index.html") fs::remove(entry.path());
+      }
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ValuesOnlyPass);
+
 // The baseline of the next: the row's values alone.
 void BM_RowValuesOnly(benchmark::State& state) {
   double row[5];
