@@ -7,10 +7,14 @@
 namespace quillo {
 namespace {
 
-void start_up(Session& s) {
+void start_up(Session& s, const RunOptions& options) {
   static const Format title("(/,5X,'QUILLO')");
-  s.io.say({" Name of output file: "});
-  s.io.open_report(s.io.read_file_name());
+  if (options.report_path) {
+    s.io.open_report_path(*options.report_path);
+  } else {
+    s.io.say({" Name of output file: "});
+    s.io.open_report(s.io.read_file_name());
+  }
   s.io.report(title);
   s.io.report(separator_rule());
   // A report that cannot take the banner ends the run before anything else is shown.
@@ -23,11 +27,18 @@ void start_up(Session& s) {
 
 }  // namespace
 
-int run_program(std::istream& in, std::ostream& console, std::ostream& diagnostics) {
-  Dialogue dialogue(in, console, diagnostics);
+int run_program(std::istream& in, std::ostream& console, std::ostream& diagnostics,
+                const RunOptions& options) {
+  StreamLineSource answers(in);
+  return run_program(answers, console, diagnostics, options);
+}
+
+int run_program(LineSource& answers, std::ostream& console, std::ostream& diagnostics,
+                const RunOptions& options) {
+  Dialogue dialogue(answers, console, diagnostics);
   Session session(dialogue);
   try {
-    start_up(session);
+    start_up(session, options);
     main_menu(session);
     dialogue.close_report();
     return 0;
