@@ -1,11 +1,19 @@
 #include "console/dialogue.hpp"
 
+#include <cerrno>
 #include <ostream>
+#include <system_error>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace quillo {
 
 Dialogue::Dialogue(std::istream& in, std::ostream& console, std::ostream& diagnostics)
     : reader_(in), console_(console), diagnostics_(diagnostics) {}
+
+Dialogue::Dialogue(LineSource& answers, std::ostream& console, std::ostream& diagnostics)
+    : reader_(answers), console_(console), diagnostics_(diagnostics) {}
 
 std::string Dialogue::read_file_name() {
   console_.flush();
@@ -20,8 +28,24 @@ void Dialogue::open_report(const std::string& name) {
   if (trimmed.empty()) fail("report: the file name is blank");
   // The operating system would cut the name at a NUL byte and open another file.
   if (trimmed.find('\0') != std::string::npos) fail("report: the file name holds a NUL byte");
-  report_.open(trimmed, std::ios::out | std::ios::trunc);
-  if (!report_) fail("report: cannot open '" + trimmed + "'");
+  create_report(trimmed);
+}
+
+void Dialogue::open_report_path(const std::string& path) {
+  if (path.empty()) fail("report: the file name is empty");
+  create_report(path);
+}
+
+// Created or overwritten; the diagnostic of a failure names the operating
+// system's reason (no such directory, permission denied, is a directory).
+void Dialogue::create_report(const std::string& path) {
+  errno = 0;
+  report_.open(path, std::ios::out | std::ios::trunc);
+  if (report_) return;
+  const int reason = errno;
+  std::string message = "report: cannot open '" + path + "'";
+  if (reason != 0) message += ": " + std::generic_category().message(reason);
+  fail(message);
 }
 
 void Dialogue::say(std::initializer_list<ListItem> items) {
@@ -100,10 +124,47 @@ void Dialogue::close_report() {
   }
 }
 
+namespace {
+
+using ItemValue = std::variant<std::int32_t, double>;
+
+std::vector<ItemValue> values_of(std::span<const ReadTarget> targets) {
+  std::vector<ItemValue> values;
+  values.reserve(targets.size());
+  for (const ReadTarget& target : targets) {
+    std::visit([&values](auto* item) { values.emplace_back(*item); }, target);
+  }
+  return values;
+}
+
+void restore(std::span<const ReadTarget> targets, const std::vector<ItemValue>& values) {
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    std::visit([&](auto* item) { *item = std::get<std::remove_reference_t<decltype(*item)>>(values[i]); },
+               targets[i]);
+  }
+}
+
+}  // namespace
+
 void Dialogue::read_values(std::string_view what, std::span<const ReadTarget> targets) {
   flush();
-  const ReadOutcome outcome = reader_.read(targets);
-  if (outcome.status != ReadStatus::ok) fail_read(what, outcome.reason);
+  if (!reader_.interactive()) {
+    const ReadOutcome outcome = reader_.read(targets);
+    if (outcome.status != ReadStatus::ok) fail_read(what, outcome.reason);
+    return;
+  }
+  // At a terminal a typing slip costs one answer, not the run. Items that the
+  // failed attempt filled take back their old values, so that null values and
+  // a slash in the next attempt keep what they would have kept.
+  const std::vector<ItemValue> before = values_of(targets);
+  for (;;) {
+    const ReadOutcome outcome = reader_.read(targets);
+    if (outcome.status == ReadStatus::ok) return;
+    if (outcome.status == ReadStatus::end_of_input) fail_read(what, outcome.reason);
+    restore(targets, before);
+    console_ << "quillo: read of " << what << " failed: " << outcome.reason << "; type it again\n";
+    console_.flush();
+  }
 }
 
 bool Dialogue::try_read_values(std::string_view what, std::span<const ReadTarget> targets) {

@@ -27,11 +27,14 @@ struct RunEnd {
 class Dialogue {
  public:
   Dialogue(std::istream& in, std::ostream& console, std::ostream& diagnostics);
+  Dialogue(LineSource& answers, std::ostream& console, std::ostream& diagnostics);
 
   // Start-up: the file-name line under (A12), and the report opened under it
   // with trailing blanks removed (created or overwritten).
   std::string read_file_name();
   void open_report(const std::string& name);
+  // The report under a path given in full (the command line): no trimming.
+  void open_report_path(const std::string& path);
 
   // One list-directed console line.
   void say(std::initializer_list<ListItem> items);
@@ -51,7 +54,9 @@ class Dialogue {
   void report_and_show(const ProgramFormat& format, std::span<const FormatItem> items);
 
   // A list-directed read of one value per item (std::int32_t& or double&).
-  // `what` names the read in the diagnostic. Any failure ends the run.
+  // `what` names the read in the diagnostic. Any failure ends the run, except
+  // at a terminal, where an unreadable answer is shown on the console and the
+  // same read is asked again with the items as they were before it.
   template <class... T>
   void read(std::string_view what, T&... items) {
     const ReadTarget targets[] = {ReadTarget(&items)...};
@@ -82,6 +87,7 @@ class Dialogue {
 
  private:
   [[noreturn]] void fail_read(std::string_view what, std::string_view reason);
+  void create_report(const std::string& path);
   void write_console();  // buffer_ to the console
   void write_report();   // buffer_ to the report; a failed write ends the run
 

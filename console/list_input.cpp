@@ -147,7 +147,10 @@ std::optional<std::string> store(const ReadTarget& target, std::string_view valu
 
 }  // namespace
 
-ListReader::ListReader(std::istream& in) : in_(in) {}
+ListReader::ListReader(std::istream& in)
+    : owned_(std::make_unique<StreamLineSource>(in)), source_(*owned_) {}
+
+ListReader::ListReader(LineSource& source) : source_(source) {}
 
 bool ListReader::next_line() {
   pos_ = 0;
@@ -157,8 +160,7 @@ bool ListReader::next_line() {
     has_carry_ = false;
     return true;
   }
-  // A last line without its line feed still counts as a line.
-  return static_cast<bool>(std::getline(in_, line_));
+  return source_.next_line(line_);
 }
 
 // Moves to the next character that is not a blank, across line ends; false

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "console/line_source.hpp"
 
 namespace quillo {
 
@@ -30,6 +33,10 @@ struct ReadOutcome {
 class ListReader {
  public:
   explicit ListReader(std::istream& in);
+  explicit ListReader(LineSource& source);
+
+  // True when a person types the answers (see LineSource).
+  [[nodiscard]] bool interactive() const { return source_.interactive(); }
 
   // Reads one value into each target, in order. Every read starts on a new
   // line and discards the rest of the line of its last value. Items before a
@@ -48,7 +55,8 @@ class ListReader {
   std::string_view take_token();
   ReadOutcome finish(ReadStatus status, std::string reason);
 
-  std::istream& in_;
+  std::unique_ptr<LineSource> owned_;  // the stream's line source, for the stream constructor
+  LineSource& source_;
   std::string line_;
   std::size_t pos_ = 0;
   std::string carry_;     // text after a lone carriage return of a text read

@@ -4,6 +4,7 @@
 // Lengths in metres, rates in metres per day.
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "console/report_rules.hpp"
@@ -45,10 +46,6 @@ const ProgramFormat kTitle(
     "(/,2X,' Steady-state field drainage, ',                      'units here meter and day ')");
 const ProgramFormat kGeometry(
     "(/,5X,  'Diam./width  Rfilter    hgeo      QE',               /,8X,3(F6.2,3X),E12.4)");
-
-}  // namespace
-
-namespace {
 
 // Rounds of the equivalent-depth and confined-aquifer iterations before they give up.
 constexpr std::int32_t max_rounds = 500;
@@ -211,6 +208,33 @@ void drain_in_bottom_layer(Dialogue& io, const Drain& dr) {
   io.report(kBottom, {dt, d0, k1, k2, l});
 }
 
+// phi(L) = L ((A - 1) ln(2 L / (pi r2)) + 0.69315) - pi D0, whose root is the
+// case-5 spacing L2 over a confined aquifer.
+double confined_balance(double a, double d0, double r2, double l) {
+  return l * ((a - 1) * std::log(2 * l / (pi * r2)) + double(0.69315f)) - pi * d0;
+}
+
+// The root of confined_balance above its pole, where the bracket is zero and
+// phi rises for good: double an upper bound until phi is positive, then
+// halve the bracket down to neighbouring doubles. Needs A > 1 and positive
+// finite D0 and r2.
+double confined_spacing_root(double a, double d0, double r2) {
+  double lo = (pi * r2 / 2) * std::exp(-double(0.69315f) / (a - 1));
+  // A pole below the smallest double: every positive spacing lies above it.
+  double hi = lo > 0 ? 2 * lo : std::numeric_limits<double>::denorm_min();
+  while (!(confined_balance(a, d0, r2, hi) > 0) && std::isfinite(hi)) hi = 2 * hi;
+  for (;;) {
+    const double mid = (lo + hi) / 2;
+    if (!(mid > lo && mid < hi)) break;  // also ends on a bound that is not a number
+    if (confined_balance(a, d0, r2, mid) <= 0) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return hi;
+}
+
 void confined_aquifer(Dialogue& io, const Drain& dr, double& k) {
   const double dd = ask(io, " Enter depth of drain beneath land surface ", "depth of drain");
   const double d0 = ask(io, "Enter distance drain to confining bottom,dzero", "distance to bottom");
@@ -230,11 +254,28 @@ void confined_aquifer(Dialogue& io, const Drain& dr, double& k) {
   double change = 100;
   double l2 = l_old;
   std::int32_t rounds = 0;
+  bool at_limit = false;
   while (change > double(0.01f)) {
     l2 = pi * d0 / ((a - 1) * std::log(2 * l_old / (pi * r2)) + double(0.69315f));
     change = std::fabs(l2 - l_old);
     l_old = l2;
-    if (round_limit(io, rounds)) break;
+    rounds = rounds + 1;
+    if (rounds >= max_rounds) {
+      at_limit = true;
+      break;
+    }
+  }
+  // The undamped iteration can jump below the pole of its logarithm (and
+  // then takes the logarithm of a negative spacing) or swing round the root
+  // too slowly for its round limit; with A > 1 the equation still has its
+  // one root above the pole.
+  const bool failed = at_limit || !(std::isfinite(l2) && l2 > 0);
+  if (failed) {
+    if (a > 1 && d0 > 0 && std::isfinite(d0) && r2 > 0 && std::isfinite(r2)) {
+      l2 = confined_spacing_root(a, d0, r2);
+    } else {
+      io.say({" no convergence "});
+    }
   }
   const double l = double(0.33f) * l1 > d0 ? l1 : l2;
   io.say({" DRSP= ", l, " m"});

@@ -23,10 +23,6 @@ const ProgramFormat kResult(
     "2X,' Depth of root water uptake, cm: ',             T50,F6.0 ,/,  "
     "2X,' Soil water pressure head at midpoint, cm: ',   T50,E12.4)");
 
-}  // namespace
-
-namespace {
-
 void write_header(Dialogue& io) {
   write_entry_block(io, {kTitle, TitleOrder::console_first, &kBlankLine});
 }

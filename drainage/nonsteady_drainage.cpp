@@ -24,12 +24,8 @@ const ProgramFormat kInput(
     "'Time,d     HS, m    Discharge, m')");
 const ProgramFormat kRow("(2F8.4,4X,E12.4)");
 
-}  // namespace
-
-namespace {
-
-// Latest time (days) the mound is followed; a mound fed by infiltration
-// settles above 0.001 m and would never end otherwise.
+// Latest time (days) the mound is followed: a bound for levels that neither
+// turn nor fall below 0.001 m.
 constexpr double time_limit = 36500;
 
 struct Drains {
@@ -102,19 +98,34 @@ void nonsteady_drainage(Dialogue& io, const HydraulicFunctions& soil) {
   double t = 0;
   double acc = 0;
   double hs = dr.h0;
+  // Change of the height in the first step: the direction in which the level
+  // moves for good, since dH/dt = (qi - q(H)) / (mu f) has no turning solutions.
+  double first_dh = 0;
+  bool first_step = true;
   for (;;) {
+    const double t_before = t;
     t = t + dt;
     const double q1 = discharge(dr, deq, hs);
     const double mu1 = drainable_pores(soil, dr, hs);
     const double hm = hs + (dt / 2) * (dr.qi - q1) / (mu1 * dr.f);
     const double mu2 = drainable_pores(soil, dr, hm);
     const double q2 = discharge(dr, deq, hm);
-    w = w + q2 * dt;
     const double dh = (dr.qi - q2) * dt / (mu2 * dr.f);
+    // A step that turns the level back means it has settled where the drains
+    // carry off the infiltration, and the grown step has outrun the scheme:
+    // stop before it overshoots.
+    if (!first_step && dh * first_dh < 0) {
+      io.say({" water table settled, HS(m) ", hs});
+      io.say({" Time(d), discharge (m) ", t_before, w});
+      return;
+    }
+    if (first_step) first_dh = dh;
+    first_step = false;
+    w = w + q2 * dt;
     hs = hs + dh;
     acc = acc + dh;
-    // A mound held up by infiltration, a mean water table at the surface (no
-    // pores to drain) or an overflowing step never reaches the normal end.
+    // A mean water table at the surface (no pores to drain) or an overflowing
+    // step never reaches the normal end.
     const bool broken = !std::isfinite(hs) || !std::isfinite(w) || !std::isfinite(mu1) ||
                         !std::isfinite(mu2) || mu1 <= 0 || mu2 <= 0;
     if (t > time_limit || broken) {

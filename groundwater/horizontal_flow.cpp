@@ -26,10 +26,6 @@ const ProgramFormat kInput(
     "2X,' B.c. at x=R (1=pressure gead,2=flux b.c.):',T50,I3,/,        "
     "2X,' Pressure head at x=R, m:',                  T50,F7.2)");
 
-}  // namespace
-
-namespace {
-
 void write_entry(Dialogue& io) {
   write_entry_block(io, {kTitle, TitleOrder::console_first, &kBlankLine});
 }

@@ -25,10 +25,6 @@ const ProgramFormat kResult(
     "2X,'================================================',/           "
     "2X,'.')");
 
-}  // namespace
-
-namespace {
-
 void write_entry(Dialogue& io) {
   write_entry_block(io, {kTitle, TitleOrder::report_first});
 }

@@ -1,8 +1,8 @@
 #include <iostream>
 
-#include "program/program.hpp"
+#include "program/command_line.hpp"
 
-int main() {
+int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  return quillo::run_program(std::cin, std::cout, std::cerr);
+  return quillo::run_command_line(argc, argv);
 }

@@ -10,13 +10,13 @@ namespace {
 
 const ProgramFormat kBanner("(/,5X,'QUILLO')");
 
-}  // namespace
-
-namespace {
-
-void start_up(Dialogue& io) {
-  io.say({" Name of output file: "});
-  io.open_report(io.read_file_name());
+void start_up(Dialogue& io, const RunOptions& options) {
+  if (options.report_path) {
+    io.open_report_path(*options.report_path);
+  } else {
+    io.say({" Name of output file: "});
+    io.open_report(io.read_file_name());
+  }
   io.report(kBanner);
   io.report(separator_rule());
   // A report that cannot take the banner ends the run before anything else is shown.
@@ -40,11 +40,18 @@ int end_normally(Dialogue& dialogue) {
 
 }  // namespace
 
-int run_program(std::istream& in, std::ostream& console, std::ostream& diagnostics) {
-  Dialogue dialogue(in, console, diagnostics);
+int run_program(std::istream& in, std::ostream& console, std::ostream& diagnostics,
+                const RunOptions& options) {
+  StreamLineSource answers(in);
+  return run_program(answers, console, diagnostics, options);
+}
+
+int run_program(LineSource& answers, std::ostream& console, std::ostream& diagnostics,
+                const RunOptions& options) {
+  Dialogue dialogue(answers, console, diagnostics);
   Run run(dialogue);
   try {
-    start_up(dialogue);
+    start_up(dialogue, options);
     main_menu(run);
   } catch (const RunEnd& end) {
     return end.status;

@@ -1,6 +1,5 @@
 #include "program/recharge_notice.hpp"
 
-
 namespace quillo {
 
 void recharge_notice(Dialogue& io) {

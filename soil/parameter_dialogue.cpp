@@ -20,10 +20,6 @@ const ProgramFormat kManualTitle(
     "(//,' Soil hydraulic parameters,',                          ' vanGenuchten/Mualem model',/)");
 const ProgramFormat kSoilNumber("(2X,'  Soil number: ',I2)");
 
-}  // namespace
-
-namespace {
-
 // Parameters written to the report: unimodal, or Durner's two pore systems.
 void echo_parameters(Dialogue& io, const Soil& p) {
   if (p.bimodal == 0) {

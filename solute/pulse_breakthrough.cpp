@@ -29,9 +29,10 @@ const ProgramFormat kRow("(E12.4,3X,E12.4)");
 
 double pulse_concentration(const SoilColumn& c, double mass, double t) {
   const double travel = c.retardation * c.length - c.velocity * t;
+  // The retarded solute disperses as Deff R: the arrival times spread with it.
   return c.retardation * c.length * mass /
-         (std::sqrt(t * t * t * 4 * pi * c.deff) * c.velocity * c.theta_m) *
-         std::exp(-(travel * travel) / (4 * c.deff * t));
+         (std::sqrt(t * t * t * 4 * pi * c.deff * c.retardation) * c.velocity * c.theta_m) *
+         std::exp(-(travel * travel) / (4 * c.deff * c.retardation * t));
 }
 
 namespace {

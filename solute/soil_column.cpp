@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 namespace quillo {
 
 void mobilise(SoilColumn& c, double ths) {

@@ -4,7 +4,6 @@
 
 #include "console/report_rules.hpp"
 #include "solute/calculators.hpp"
-#include "solute/erff.hpp"
 
 namespace quillo {
 namespace {
@@ -35,7 +34,10 @@ double step_concentration(const SoilColumn& c, double e_peclet, double t) {
   const double d1 = c.retardation * c.length - c.velocity * t;
   const double d2 = c.retardation * c.length + c.velocity * t;
   const double w = 2 * std::sqrt(c.deff * c.retardation * t);
-  return double(0.5f) * (1 - quillo::erff(d1 / w)) + double(0.5f) * e_peclet * (1 - quillo::erff(d2 / w));
+  // erfc directly, not 1 - erf: exp(Pe) (up to 2.7e43 at Pe = 100) multiplies
+  // the second term, so only a complementary error function that is accurate
+  // in relative terms keeps the curve between 0 and 1.
+  return double(0.5f) * std::erfc(d1 / w) + double(0.5f) * e_peclet * std::erfc(d2 / w);
 }
 
 namespace {

@@ -12,7 +12,9 @@ double column_peclet(const SoilColumn& c);
 // True when Deff R t is large enough (above 1e-8, and not NaN) to evaluate a row.
 bool dispersion_spread(const SoilColumn& c, double t);
 
-// Relative effluent concentration at time t; e_peclet = exp(Pe).
+// Relative effluent concentration at time t; e_peclet = exp(Pe):
+// 0.5 erfc(d1/w) + 0.5 exp(Pe) erfc(d2/w) with d1,2 = R L -/+ v t and
+// w = 2 sqrt(Deff R t).
 double step_concentration(const SoilColumn& c, double e_peclet, double t);
 
 }  // namespace quillo

@@ -19,10 +19,6 @@ const ProgramFormat kEcho(
     "                       '     time         q            integral q(t)dt ')");
 const ProgramFormat kRow("(3X,3E13.5)");
 
-}  // namespace
-
-namespace {
-
 enum class Next { restart, leave };
 
 // Diffusivity at a water content, cm2/d.

@@ -17,10 +17,6 @@ const ProgramFormat kHeading(
     "2X,'  cm             minutes           cm' )");
 const ProgramFormat kRow("(2X,F4.0, 11X,E12.4, 5X,E14.5)");
 
-}  // namespace
-
-namespace {
-
 void write_entry(Dialogue& io) {
   io.say({"           "});
   write_entry_block(io, {kTitle, TitleOrder::console_first});

@@ -25,10 +25,6 @@ const ProgramFormat kPressBlock(
 const ProgramFormat kHeadTitle("(//,' Soil hydraulic functions of pressure head hp ',/)");
 const ProgramFormat kThetaTitle("(//,' Soil hydraulic functions of theta ')");
 
-}  // namespace
-
-namespace {
-
 // Eleven evenly spaced pressure heads from top to bottom (both typed as hp <= 0).
 void head_table(Dialogue& io, const HydraulicFunctions& soil) {
   io.say({"  top, bottom  "});

@@ -16,10 +16,6 @@ const ProgramFormat kTitle("(2X,//,2X,'Unit gradient drainage ')");
 const ProgramFormat kLength("(5X,/,2X,' Length of soil column: ',F6.1)");
 const ProgramFormat kHeading("(5X,/,2X,'Time (days)  W (cm) ')");
 
-}  // namespace
-
-namespace {
-
 // K at effective saturation se through the inverse of the retention curve.
 HydraulicState evaluate_at_saturation(const HydraulicFunctions& soil, double se) {
   const Soil& p = soil.parameters();

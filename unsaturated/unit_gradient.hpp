@@ -15,7 +15,7 @@ namespace quillo {
 inline double mualem_slope(const Soil& p, double se) {
   const double se_inv_m = std::pow(se, p.inv_m);
   const double f = 1 - std::pow(1 - se_inv_m, p.m);
-  return p.conds * (p.expo * std::pow(se, p.expo - 1) * f * f +
+  return p.conds * ((p.expo * std::pow(se, p.expo - 1)) * (f * f) +
                     2 * f * std::pow(se, p.expo + p.inv_m - 1) * std::pow(1 - se_inv_m, p.m - 1));
 }
 

@@ -1,9 +1,13 @@
-// Pulse-input effluent concentration: worked values and the dialogue's exits.
+// Pulse-input effluent concentration: worked values, mass balance, agreement
+// with the time derivative of the step-input curve, and the dialogue's exits.
 #include "solute/pulse_breakthrough.hpp"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "solute/calculators.hpp"
+#include "solute/step_breakthrough.hpp"
 #include "tests/solute/calculator_run.hpp"
 
 namespace quillo {
@@ -14,21 +18,87 @@ using testing::count_lines_starting;
 using testing::run_calculator;
 using testing::soil;
 
-TEST(PulseConcentration, WorkedValues) {
+TEST(PulseConcentration, WithoutRetardationAsBefore) {
   struct Case {
-    double retardation, t, expected;
+    double t, expected;
   };
   const Case cases[] = {
-      {1, 10, 0.22301551141611042},  // the peak passes the outlet: exp(0)
-      {1, 5, 0.18072239015365194},
-      // Retardation only through R L: in prefactor and exponent, not in 4 Deff t.
-      {2, 10, 0.03661245589539902},
-      {2, 20, 0.15769578043211757},
+      {10, 0.22301551141611042},  // the peak passes the outlet: exp(0)
+      {5, 0.18072239015365194},
   };
   for (const Case& k : cases) {
     // M = 1 g/cm2, L = 10 cm, v = 1 cm/d, Deff = 1 cm2/d, mobile water 0.4.
-    const SoilColumn c = column(k.retardation, 10, 1, 1, 0.4);
-    EXPECT_NEAR(pulse_concentration(c, 1, k.t), k.expected, 1e-15) << "R " << k.retardation << " t " << k.t;
+    const SoilColumn c = column(1, 10, 1, 1, 0.4);
+    EXPECT_NEAR(pulse_concentration(c, 1, k.t), k.expected, 1e-15) << "t " << k.t;
+  }
+}
+
+TEST(PulseConcentration, RetardedClass5Column) {
+  // Class 5 soil (ths 0.4138), dispersivity and diffusion 1, 100 cm3/d
+  // through 100 cm2, no immobile water, R = 2, 30 cm, 0.01 g/cm2. Leaving R
+  // out of the dispersion gave 0.4970E-05, 0.8468E-03 and 0.8234E-05.
+  SoilColumn c;
+  c.dispersivity = 1;
+  c.diffusion = 1;
+  c.area = 100;
+  c.flow = 100;
+  c.theta_im = 0;
+  c.retardation = 2;
+  c.length = 30;
+  mobilise(c, double(0.4138f));
+  struct Case {
+    double t, expected;
+  };
+  const Case cases[] = {{12.76, 0.7476e-4}, {22.56, 0.6365e-3}, {42.16, 0.3927e-4}};
+  for (const Case& k : cases) {
+    EXPECT_NEAR(pulse_concentration(c, 0.01, k.t) / k.expected, 1, 1e-4) << "t " << k.t;
+  }
+}
+
+// Columns of Peclet number 10 (v = 1 cm/d, L = 30 cm, Deff = 3 cm2/d) and 2.
+SoilColumn retarded(double r, double deff) { return column(r, 30, 1, deff, 0.35); }
+
+const double kRetardations[] = {1, 2, 3.5, 8};
+
+TEST(PulseConcentration, WholePulseLeavesTheColumn) {
+  // Integral of v theta_m ce over time by composite Simpson up to 30 pore
+  // volumes, after which less than 2e-8 of the pulse is still to come.
+  const double mass = 0.01;
+  for (const double deff : {3.0, 15.0}) {
+    for (const double r : kRetardations) {
+      const SoilColumn c = retarded(r, deff);
+      const double end = 30 * r * c.length / c.velocity;
+      const int n = 200000;
+      const double h = end / n;
+      double sum = 0;  // ce(0) is 0: nothing has arrived yet
+      for (int i = 1; i <= n; ++i) {
+        sum += (i % 2 != 0 ? 4 : (i == n ? 1 : 2)) * pulse_concentration(c, mass, i * h);
+      }
+      const double out = c.velocity * c.theta_m * sum * h / 3;
+      EXPECT_NEAR(out / mass, 1, 1e-7) << "R " << r << " Deff " << deff;
+    }
+  }
+}
+
+TEST(PulseConcentration, IsTheTimeDerivativeOfTheStepCurve) {
+  // ce = M / (v theta_m) d crel / dt, with crel the step-input curve of the
+  // same column; central differences of crel over 1e-4 of the time.
+  const double mass = 0.01;
+  for (const double deff : {3.0, 15.0}) {
+    for (const double r : kRetardations) {
+      const SoilColumn c = retarded(r, deff);
+      const double e_peclet = std::exp(column_peclet(c));
+      const double pore_volume = r * c.length / c.velocity;
+      for (const double pv : {0.3, 0.7, 1.0, 1.4, 2.5}) {
+        const double t = pv * pore_volume;
+        const double dt = 1e-4 * t;
+        const double slope =
+            (step_concentration(c, e_peclet, t + dt) - step_concentration(c, e_peclet, t - dt)) / (2 * dt);
+        const double expected = mass / (c.velocity * c.theta_m) * slope;
+        EXPECT_NEAR(pulse_concentration(c, mass, t) / expected, 1, 1e-6)
+            << "R " << r << " Deff " << deff << " at " << pv << " pore volumes";
+      }
+    }
   }
 }
 

@@ -1,14 +1,16 @@
 // Step-input breakthrough curve: the column data, the row times, the
-// concentration formula, and the dialogue's exits and error restarts.
+// concentration formula against an independent long-double evaluation and
+// over the whole range of Peclet numbers, and the dialogue's exits and error
+// restarts.
 #include "solute/step_breakthrough.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "solute/calculators.hpp"
-#include "solute/erff.hpp"
 #include "tests/solute/calculator_run.hpp"
 
 namespace quillo {
@@ -49,27 +51,112 @@ TEST(SoilColumnData, SpansHave26RowsBothEndsIncludedEitherDirection) {
   }
 }
 
-TEST(StepConcentration, WorkedValues) {
+// The same formula evaluated independently in long double with erfcl.
+long double reference_concentration(const SoilColumn& c, double t) {
+  const long double r = c.retardation;
+  const long double l = c.length;
+  const long double v = c.velocity;
+  const long double deff = c.deff;
+  const long double w = 2 * std::sqrt(deff * r * t);
+  const long double e = std::exp(v * l / deff);
+  return 0.5L * std::erfc((r * l - v * t) / w) + 0.5L * e * std::erfc((r * l + v * t) / w);
+}
+
+double crel(const SoilColumn& c, double t) { return step_concentration(c, std::exp(column_peclet(c)), t); }
+
+// The column a new user tries: class 5 soil (ths 0.4138), dispersivity and
+// diffusion 1, 100 cm3/d through 100 cm2, no immobile water, R = 1, 30 cm.
+SoilColumn class5_column() {
+  SoilColumn c;
+  c.dispersivity = 1;
+  c.diffusion = 1;
+  c.area = 100;
+  c.flow = 100;
+  c.theta_im = 0;
+  c.retardation = 1;
+  c.length = 30;
+  mobilise(c, double(0.4138f));
+  return c;
+}
+
+TEST(StepConcentration, WorkedCaseRowByRowAgreesWithLongDouble) {
+  const SoilColumn c = class5_column();
+  for (std::int32_t j = 1; j <= 26; ++j) {
+    const double t = span_time(j, 1, 25);
+    const long double expected = reference_concentration(c, t);
+    // Relative agreement, also in the early rows (down to 3e-32 at t = 1 d).
+    EXPECT_NEAR(crel(c, t) / expected, 1.0L, 1e-12) << "t = " << t;
+  }
+  // Row 10: 0.2123 (the rational erf gave 0.2794); late rows stay below 1
+  // (the rational erf gave up to 1.004).
+  EXPECT_NEAR(crel(c, span_time(10, 1, 25)), 0.2123, 5e-5);
+  EXPECT_NEAR(crel(c, 25), 0.9971, 5e-5);
+}
+
+TEST(StepConcentration, AgreesWithLongDoubleWhereExpPecletIsLarge) {
   struct Case {
     const char* what;
     SoilColumn c;
     double t;
-    double expected;
   };
   const Case cases[] = {
-      // No flow: pure diffusion, 1 - erff(R L / (2 sqrt(Deff R t))) = 1 - erff(1).
-      {"pure diffusion", column(1, 10, 0, 1), 25, 1 - 0.8427010387717874},
-      // R L = v t: the first term is exactly one half.
-      {"front at the outlet", column(1, 10, 1, 1), 10, 0.5865289242263285},
-      {"retarded front", column(2, 10, 1, 1), 10, 0.08070410853441215},
-      {"Pe = 100, second term vanishes", column(1, 100, 1, 1), 100, 0.5},
+      {"front at the outlet", column(1, 10, 1, 1), 10},
+      {"retarded front", column(2, 10, 1, 1), 10},
+      {"Pe = 30, one pore volume", column(1, 30, 1, 1), 30},
+      {"Pe = 100, one pore volume", column(1, 100, 1, 1), 100},
+      {"Pe = 100, early", column(1, 100, 1, 1), 60},
+      {"Pe = 100, late", column(3, 100, 1, 1), 500},
+      {"Pe = 0.1", column(1, 1, 1, 10), 0.5},
   };
-  for (const Case& c : cases) {
-    const double e = std::exp(column_peclet(c.c));
-    EXPECT_NEAR(step_concentration(c.c, e, c.t), c.expected, 1e-13) << c.what;
+  for (const Case& k : cases) {
+    const long double expected = reference_concentration(k.c, k.t);
+    EXPECT_NEAR(crel(k.c, k.t) / expected, 1.0L, 1e-12) << k.what;
   }
-  EXPECT_EQ(column_peclet(column(1, 10, 0, 1)), 0.0);
-  EXPECT_EQ(column_peclet(column(1, 100, 1, 1)), 100.0);
+  // At Pe = 100 the second term still counts: 0.5 exp(100) erfc(10) = 0.028.
+  EXPECT_NEAR(crel(column(1, 100, 1, 1), 100), 0.5 + 0.5 * std::exp(100.0) * std::erfc(10.0), 1e-15);
+}
+
+TEST(StepConcentration, PureDiffusionIsTheComplementaryErrorFunction) {
+  // No flow: v = 0, Pe = 0, crel = erfc(R L / (2 sqrt(Deff R t))).
+  struct Case {
+    double r, l, deff, t;
+  };
+  const Case cases[] = {{1, 10, 1, 25}, {2, 10, 0.5, 3}, {1.5, 40, 2, 1000}};
+  for (const Case& k : cases) {
+    const SoilColumn c = column(k.r, k.l, 0, k.deff);
+    EXPECT_EQ(column_peclet(c), 0.0);
+    EXPECT_EQ(crel(c, k.t), std::erfc(k.r * k.l / (2 * std::sqrt(k.deff * k.r * k.t))))
+        << "R " << k.r << " L " << k.l << " t " << k.t;
+  }
+}
+
+TEST(StepConcentration, CurveStaysInZeroOneAndNeverFallsOverAllPeclets) {
+  // Pe from 0.1 to 100 (L = 10 cm, v = 1 cm/d, Deff = v L / Pe) and times
+  // from 0.01 to 10 pore volumes, both on logarithmic grids.
+  for (const double r : {1.0, 2.5}) {
+    for (int i = 0; i <= 60; ++i) {
+      const double pe = 0.1 * std::pow(1000.0, i / 60.0);
+      const SoilColumn c = column(r, 10, 1, 10 / pe);
+      const double pore_volume = r * 10;
+      double previous = 0;
+      for (int j = 0; j <= 600; ++j) {
+        const double t = 0.01 * pore_volume * std::pow(1000.0, j / 600.0);
+        ASSERT_TRUE(dispersion_spread(c, t));
+        const double value = crel(c, t);
+        ASSERT_GE(value, 0.0) << "Pe " << pe << " R " << r << " t " << t;
+        ASSERT_LE(value, 1.0) << "Pe " << pe << " R " << r << " t " << t;
+        // Where the exact curve is within 1e-16 of 1, the two rounded terms
+        // may give 1 at one time and the double just below 1 at the next: a
+        // last-bit wobble is all that may go backwards.
+        ASSERT_LE(previous - value, std::numeric_limits<double>::epsilon() / 2)
+            << "Pe " << pe << " R " << r << " t " << t;
+        previous = value;
+      }
+      // After ten pore volumes even the most dispersive column (Pe = 0.1,
+      // 0.979) has nearly filled up.
+      EXPECT_GT(previous, 0.97) << "Pe " << pe << " R " << r;
+    }
+  }
 }
 
 TEST(StepConcentration, RowsNeedDeffRTimeAbove1e8) {

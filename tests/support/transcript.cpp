@@ -58,6 +58,11 @@ int wait_with_timeout(pid_t pid, int timeout_seconds, bool& timed_out) {
 }  // namespace
 
 RunResult run_quillo(const std::string& input, const std::string& report_name, int timeout_seconds) {
+  return run_quillo_with({}, input, report_name, timeout_seconds);
+}
+
+RunResult run_quillo_with(const std::vector<std::string>& args, const std::string& input,
+                          const std::string& report_name, int timeout_seconds) {
   const fs::path dir = make_temp_dir();
   const std::string in_path = (dir / "stdin.txt").string();
   const std::string out_path = (dir / "stdout.txt").string();
@@ -70,10 +75,12 @@ RunResult run_quillo(const std::string& input, const std::string& report_name, i
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  char* argv[] = {const_cast<char*>(QUILLO_EXE), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(QUILLO_EXE)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   char* envp[] = {nullptr};
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, QUILLO_EXE, &actions, nullptr, argv, envp);
+  const int spawned = posix_spawn(&pid, QUILLO_EXE, &actions, nullptr, argv.data(), envp);
   posix_spawn_file_actions_destroy(&actions);
 
   RunResult result;

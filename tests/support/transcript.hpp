@@ -23,6 +23,10 @@ struct RunResult {
 RunResult run_quillo(const std::string& input, const std::string& report_name = "report.txt",
                      int timeout_seconds = 60);
 
+// The same with command-line arguments after the program's name.
+RunResult run_quillo_with(const std::vector<std::string>& args, const std::string& input,
+                          const std::string& report_name = "report.txt", int timeout_seconds = 60);
+
 // Transcript fixtures of a test folder: <dir>/<name>.in holds the answers
 // after the file-name line (the harness types "report.txt" first);
 // <name>.console and <name>.report hold the expected console output and
