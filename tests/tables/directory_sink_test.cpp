@@ -83,6 +83,21 @@ TEST(DirectorySink, CsvHoldsEveryRowAtFullPrecision) {
   EXPECT_NE(flow.find(">Q (m2/d)</text>"), std::string::npos);
 }
 
+// A write that holds several rows (a report record of many pairs) is split by
+// the width of the table.
+TEST(DirectorySink, RowsOfOneWriteSplitByTheWidth) {
+  TempDir dir;
+  DirectorySink sink(dir.path());
+  sink.begin_pass("Horizontal flow");
+  Table profile = sink.open(kProfile);
+  EXPECT_EQ(profile.width(), 3u);
+  const double values[] = {0, 1, 2, 3, 4, 5, 6};
+  profile.rows(std::span<const double>(values, 6));
+  EXPECT_THROW(profile.rows(values), std::logic_error);  // one value left over
+  sink.finish();
+  EXPECT_EQ(read_file(dir.path() / "01-horizontal-flow-profile.csv"), "x (m),H (m),Q (m2/d)\n0,1,2\n3,4,5\n");
+}
+
 TEST(DirectorySink, PageShowsEveryPassInOrder) {
   TempDir dir;
   {
