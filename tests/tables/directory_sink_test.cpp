@@ -154,6 +154,30 @@ TEST(DirectorySink, SameRunSameBytes) {
   }
 }
 
+// A run into the directory of an earlier, longer run: each file is the new
+// run's, with nothing of the old one after it, and the old files are replaced,
+// not rewritten (a hard link to one still reads the earlier run).
+TEST(DirectorySink, EarlierRunsFilesAreReplaced) {
+  TempDir fresh;
+  TempDir reused;
+  {
+    DirectorySink a(fresh.path());
+    write_sample_run(a);
+  }
+  const auto names = file_names(fresh.path());
+  const std::string longer(100000, 'x');
+  for (const std::string& name : names) write_file(reused.path() / name, longer);
+  fs::create_hard_link(reused.path() / names.front(), reused.path() / "kept");
+  {
+    DirectorySink b(reused.path());
+    write_sample_run(b);
+  }
+  for (const std::string& name : names) {
+    EXPECT_EQ(read_file(reused.path() / name), read_file(fresh.path() / name)) << name;
+  }
+  EXPECT_EQ(read_file(reused.path() / "kept"), longer);
+}
+
 TEST(DirectorySink, EveryChartParsesAsXml) {
   const std::string xmllint = find_program("xmllint");
   if (xmllint.empty()) GTEST_SKIP() << "xmllint not found (Debian package libxml2-utils)";
