@@ -747,7 +747,10 @@ TEST(TablesOption, MillionRowTableInBoundedMemory) {
   EXPECT_LT(svg.size(), 400'000u);
   // 1000 times the rows, the same memory: less than 4 MB more, whatever a row costs.
   EXPECT_LT(large.peak_rss_kb - small.peak_rss_kb, 4096) << small.peak_rss_kb << " KB, " << large.peak_rss_kb << " KB";
-  EXPECT_LT(large.peak_rss_kb, 32 * 1024);
+#if !defined(__SANITIZE_ADDRESS__)
+  // And the whole process stays small (AddressSanitizer's shadow memory does not).
+  EXPECT_LT(large.peak_rss_kb, 32 * 1024) << large.peak_rss_kb << " KB";
+#endif
 }
 
 }  // namespace
