@@ -1,14 +1,19 @@
 // Speed of the table exports: rows per second into a CSV (with and without a
 // chart to thin for), the cost of a row with no export, a report row of the
-// same values for comparison, and drawing the chart of a long thinned table.
+// same values for comparison, drawing the chart of a long thinned table, and
+// a whole run through every calculator with and without --tables.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "console/format.hpp"
+#include "program/program.hpp"
 #include "tables/chart_data.hpp"
 #include "tables/directory_sink.hpp"
 #include "tables/thinning.hpp"
@@ -174,5 +179,29 @@ void BM_ThinnedChart(benchmark::State& state) {
   state.counters["points"] = double(thin.kept());
 }
 BENCHMARK(BM_ThinnedChart)->Unit(benchmark::kMillisecond);
+
+// The scripted run through every calculator (bench/every_calculator.answers),
+// in process: range(0) 0 without --tables, 1 with it. The report goes to a
+// file as in a real run (named by the options, so the answers' first line,
+// the report's name, is left out); the console to memory.
+void BM_EveryCalculatorRun(benchmark::State& state) {
+  std::ifstream file(QUILLO_SOURCE_DIR "/bench/every_calculator.answers");
+  std::string answers((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  answers.erase(0, answers.find('\n') + 1);
+  TempDir dir;
+  quillo::RunOptions options;
+  options.report_path = (dir.path / "every.txt").string();
+  if (state.range(0) != 0) options.tables_dir = (dir.path / "tables").string();
+  for (auto _ : state) {
+    std::istringstream in(answers);
+    std::ostringstream console;
+    std::ostringstream diagnostics;
+    if (quillo::run_program(in, console, diagnostics, options) != 0) {
+      state.SkipWithError(diagnostics.str().c_str());
+      break;
+    }
+  }
+}
+BENCHMARK(BM_EveryCalculatorRun)->ArgName("tables")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,12 +8,21 @@
 #include <vector>
 
 namespace quillo {
+namespace {
+
+// The export of a run without --tables: it keeps nothing, so one serves all.
+tables::Sink& no_tables() {
+  static tables::NullSink sink;
+  return sink;
+}
+
+}  // namespace
 
 Dialogue::Dialogue(std::istream& in, std::ostream& console, std::ostream& diagnostics)
-    : reader_(in), console_(console), diagnostics_(diagnostics) {}
+    : reader_(in), console_(console), diagnostics_(diagnostics), tables_(&no_tables()) {}
 
 Dialogue::Dialogue(LineSource& answers, std::ostream& console, std::ostream& diagnostics)
-    : reader_(answers), console_(console), diagnostics_(diagnostics) {}
+    : reader_(answers), console_(console), diagnostics_(diagnostics), tables_(&no_tables()) {}
 
 std::string Dialogue::read_file_name() {
   console_.flush();
@@ -99,6 +108,85 @@ void Dialogue::report_and_show(const ProgramFormat& format, std::span<const Form
   format.write_to(buffer_, items);
   write_report();
   write_console();
+}
+
+// A write to DIR that fails is handled as a failing report write.
+template <class Step>
+auto Dialogue::exported(Step step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const tables::ExportError& error) {
+    fail(error.what());
+  }
+}
+
+void Dialogue::report(const ProgramFormat& format, std::initializer_list<FormatItem> items, tables::Table& rows) {
+  report(format, std::span<const FormatItem>(items.begin(), items.size()), rows);
+}
+
+void Dialogue::report(const ProgramFormat& format, std::span<const FormatItem> items, tables::Table& rows) {
+  report(format, items);
+  add_rows(items, rows);
+}
+
+void Dialogue::show_and_report(const ProgramFormat& format, std::initializer_list<FormatItem> items,
+                               tables::Table& rows) {
+  show_and_report(format, std::span<const FormatItem>(items.begin(), items.size()), rows);
+}
+
+void Dialogue::show_and_report(const ProgramFormat& format, std::span<const FormatItem> items, tables::Table& rows) {
+  show_and_report(format, items);
+  add_rows(items, rows);
+}
+
+void Dialogue::report_and_show(const ProgramFormat& format, std::initializer_list<FormatItem> items,
+                               tables::Table& rows) {
+  report_and_show(format, std::span<const FormatItem>(items.begin(), items.size()), rows);
+}
+
+void Dialogue::report_and_show(const ProgramFormat& format, std::span<const FormatItem> items, tables::Table& rows) {
+  report_and_show(format, items);
+  add_rows(items, rows);
+}
+
+// The items as the report shows them, as doubles: an integer as its value.
+void Dialogue::add_rows(std::span<const FormatItem> items, tables::Table& rows) {
+  if (!rows.enabled()) return;
+  row_.clear();
+  for (const FormatItem& item : items) row_.push_back(item.is_integer ? double(item.integer) : item.real);
+  exported([&] { rows.rows(row_); });
+}
+
+void Dialogue::begin_pass(std::string_view calculator) {
+  exported([&] { tables_->begin_pass(calculator); });
+}
+
+void Dialogue::input(std::string_view name, double value, std::string_view unit) {
+  exported([&] { tables_->input(name, value, unit); });
+}
+
+void Dialogue::result(std::string_view name, double value, std::string_view unit) {
+  exported([&] { tables_->result(name, value, unit); });
+}
+
+tables::Table Dialogue::open_table(const tables::TableSpec& spec) {
+  return exported([&] { return tables_->open(spec); });
+}
+
+void Dialogue::open_table_once(tables::Table& table, const tables::TableSpec& spec) {
+  if (exporting() && !table.enabled()) table = open_table(spec);
+}
+
+void Dialogue::close_table(tables::Table& table) {
+  exported([&] { table.close(); });
+}
+
+void Dialogue::end_pass() {
+  exported([&] { tables_->end_pass(); });
+}
+
+void Dialogue::finish_tables() {
+  exported([&] { tables_->finish(); });
 }
 
 void Dialogue::write_console() { console_ << buffer_; }

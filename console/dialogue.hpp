@@ -1,8 +1,14 @@
 // The console dialogue and the report: list-directed prompts, formatted writes
 // to either sink, and list-directed reads. A failing read, the end of input or
 // a report that cannot be written ends the run with status 2. The console
-// engine (this folder) is the bottom layer of the program and knows nothing
-// of soils; everything else includes it.
+// engine (this folder) knows nothing of soils; everything above includes it.
+//
+// The dialogue also carries the run's computed tables (`--tables DIR`, the
+// tables/ module below it): the passes of the calculators with their inputs
+// and single results, and tables whose rows are the items of report writes,
+// so that a table holds exactly the rows of the report. Without an export
+// the sink is a NullSink and a row costs one test. A failing export ends the
+// run as a failing report write does.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +18,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/format.hpp"
 #include "console/list_input.hpp"
 #include "console/list_output.hpp"
+#include "tables/sink.hpp"
 
 namespace quillo {
 
@@ -53,6 +61,38 @@ class Dialogue {
   void report_and_show(const ProgramFormat& format, std::initializer_list<FormatItem> items = {});
   void report_and_show(const ProgramFormat& format, std::span<const FormatItem> items);
 
+  // The same writes whose items are also rows of `rows`, each row the table's
+  // width of items in order (one row per write for most tables). The row is
+  // added after the report record is written.
+  void report(const ProgramFormat& format, std::initializer_list<FormatItem> items, tables::Table& rows);
+  void report(const ProgramFormat& format, std::span<const FormatItem> items, tables::Table& rows);
+  void show_and_report(const ProgramFormat& format, std::initializer_list<FormatItem> items, tables::Table& rows);
+  void show_and_report(const ProgramFormat& format, std::span<const FormatItem> items, tables::Table& rows);
+  void report_and_show(const ProgramFormat& format, std::initializer_list<FormatItem> items, tables::Table& rows);
+  void report_and_show(const ProgramFormat& format, std::span<const FormatItem> items, tables::Table& rows);
+
+  // The export of the run's tables; a NullSink until one is given. The sink
+  // must outlive the dialogue's use of it.
+  void export_tables(tables::Sink& sink) { tables_ = &sink; }
+  [[nodiscard]] bool exporting() const { return tables_->enabled(); }
+
+  // A pass of a calculator (named for people: "Internal drainage"), begun
+  // where the answer that starts it has been read; it ends at the next pass,
+  // at end_pass() or at the end of the run.
+  void begin_pass(std::string_view calculator);
+  // What the pass was given and what it found, with their units.
+  void input(std::string_view name, double value, std::string_view unit);
+  void result(std::string_view name, double value, std::string_view unit);
+  // A table of the current pass, declared once by the calculator.
+  [[nodiscard]] tables::Table open_table(const tables::TableSpec& spec);
+  // The same for a table of look-ups that appears with its first row: opens
+  // `table` unless it is open already.
+  void open_table_once(tables::Table& table, const tables::TableSpec& spec);
+  void close_table(tables::Table& table);
+  void end_pass();
+  // The end of the run: the last pass ended and the page completed.
+  void finish_tables();
+
   // A list-directed read of one value per item (std::int32_t& or double&).
   // `what` names the read in the diagnostic. Any failure ends the run, except
   // at a terminal, where an unreadable answer is shown on the console and the
@@ -87,6 +127,10 @@ class Dialogue {
 
  private:
   [[noreturn]] void fail_read(std::string_view what, std::string_view reason);
+  // Runs one call of the export; an ExportError ends the run with its message.
+  template <class Step>
+  auto exported(Step step) -> decltype(step());
+  void add_rows(std::span<const FormatItem> items, tables::Table& rows);
   void create_report(const std::string& path);
   void write_console();  // buffer_ to the console
   void write_report();   // buffer_ to the report; a failed write ends the run
@@ -96,6 +140,8 @@ class Dialogue {
   std::ostream& diagnostics_;
   std::ofstream report_;
   std::string buffer_;  // the characters of one write, reused from write to write
+  tables::Sink* tables_;
+  std::vector<double> row_;  // the values of one table write, reused
 };
 
 }  // namespace quillo

@@ -93,6 +93,7 @@ void deep_aquifer(Dialogue& io, const Drain& dr, double k, double d0, double l_s
   }
   io.say({" DRSP= ", l, " m"});
   io.report(kDeep, {d0, k, l});
+  io.result("drain spacing", l, "m");
 }
 
 // Hooghoudt-type spacing over a flowing layer of mean thickness dm with the
@@ -110,23 +111,28 @@ bool round_limit(Dialogue& io, std::int32_t& rounds) {
 void homogeneous(Dialogue& io, const Drain& dr, double& k) {
   io.say({" saturated hydraulic conductivity (Ks), m/d "});
   io.read("saturated hydraulic conductivity", k);
+  io.input("Ks", k, "m/d");
   io.say({" drain close to bottom? (0,1)"});
   std::int32_t close = 0;
   io.read("drain close to bottom", close);
+  io.input("drain close to the base (0: no)", close, "-");
   if (close != 0) {
     const double l = dr.h / (double(0.5f) * std::sqrt(dr.q / k) - dr.q * std::log(dr.f) / (pi * k));
     io.say({"DRSP= ", l, "m"});
     if (k < double(0.2f)) io.say({" Warning:Condition k>0.2 violated"});
     io.report(kClose, {k, l});
+    io.result("drain spacing", l, "m");
     return;
   }
   const double d0 = ask(io, " Drain elevation above impervious layer (m):", "drain elevation");
+  io.input("drain above the impervious base D0", d0, "m");
   const double dm = dr.h * double(0.5f) + d0;
   const double cr = drainc(1, d0, dr.u);
   const double l = hooghoudt(dm, cr, (dr.h / dm) * (2 * k / dr.q - 1));
   if (l * double(0.25f) >= d0) {
     io.say({" DRSP= ", l, " m"});
     io.report(kSmall, {k, d0, l});
+    io.result("drain spacing", l, "m");
     return;
   }
   deep_aquifer(io, dr, k, d0, l);
@@ -140,6 +146,9 @@ void drain_at_boundary(Dialogue& io, const Drain& dr, double& k) {
   double k1 = 0;
   double k2 = 0;
   ask_layers(io, "  Ks m/d top layer, bottom layer:", k1, k2);
+  io.input("drain above the impervious base D0", d0, "m");
+  io.input("Ks of the top layer", k1, "m/d");
+  io.input("Ks of the bottom layer", k2, "m/d");
   const double cr = drainc(1, d0, dr.u);
   // Spacing with the equivalent depth of the bottom layer, which itself depends
   // on the spacing: iterate to a metre.
@@ -165,6 +174,7 @@ void drain_at_boundary(Dialogue& io, const Drain& dr, double& k) {
   }
   io.say({"  DRSP= ", l, " m"});
   io.report(kBoundary, {d0, k2, l});
+  io.result("drain spacing", l, "m");
 }
 
 void drain_in_top_layer(Dialogue& io, const Drain& dr) {
@@ -176,10 +186,15 @@ void drain_in_top_layer(Dialogue& io, const Drain& dr) {
   double k1 = 0;
   double k2 = 0;
   ask_layers(io, " Ks m/d top layer, bottom layer:", k1, k2);
+  io.input("drain above the layer boundary D0", d0, "m");
+  io.input("bottom layer thickness", d2, "m");
+  io.input("Ks of the top layer", k1, "m/d");
+  io.input("Ks of the bottom layer", k2, "m/d");
   // The block goes out first so that it stands in the report whatever follows.
   io.report(kTop, {d0, k1, k2, d2});
   double a = 0;
   bmatrix(d2, d0, k1, k2, a);
+  io.result("geometry factor", a, "-");
   const double cr = drainc(a, d0, dr.u);
   double l = 0;
   if (k1 / k2 >= double(0.1f)) {
@@ -192,6 +207,7 @@ void drain_in_top_layer(Dialogue& io, const Drain& dr) {
     io.say({" DRSP= ", l, " m"});
   }
   io.report(kSpacing, {l});
+  io.result("drain spacing", l, "m");
 }
 
 void drain_in_bottom_layer(Dialogue& io, const Drain& dr) {
@@ -201,11 +217,16 @@ void drain_in_bottom_layer(Dialogue& io, const Drain& dr) {
   double k1 = 0;
   double k2 = 0;
   ask_layers(io, " Ks m/d top layer, bottom layer:", k1, k2);
+  io.input("drain below the layer boundary Dt", dt, "m");
+  io.input("drain above the impervious base D0", d0, "m");
+  io.input("Ks of the top layer", k1, "m/d");
+  io.input("Ks of the bottom layer", k2, "m/d");
   const double ds = d0 + dt;
   const double cr = drainc(1, d0, dr.u);
   const double l = hooghoudt(ds, cr, (2 * k2 / (k1 * ds)) * ((k1 / dr.q - 2) * dr.h + dt));
   io.say({" DRSP= ", l, " m"});
   io.report(kBottom, {dt, d0, k1, k2, l});
+  io.result("drain spacing", l, "m");
 }
 
 // phi(L) = L ((A - 1) ln(2 L / (pi r2)) + 0.69315) - pi D0, whose root is the
@@ -240,6 +261,9 @@ void confined_aquifer(Dialogue& io, const Drain& dr, double& k) {
   const double d0 = ask(io, "Enter distance drain to confining bottom,dzero", "distance to bottom");
   io.say({" Ks, m/d "});
   io.read("conductivity", k);
+  io.input("drain depth below the surface", dd, "m");
+  io.input("drain above the confining bottom D0", d0, "m");
+  io.input("Ks", k, "m/d");
   const double f = dr.f;
   const double d = dr.d;
   const double h = dr.h;
@@ -280,6 +304,9 @@ void confined_aquifer(Dialogue& io, const Drain& dr, double& k) {
   const double l = double(0.33f) * l1 > d0 ? l1 : l2;
   io.say({" DRSP= ", l, " m"});
   io.report(kConfined, {dd, d0, k, l});
+  io.result("spacing L1", l1, "m");
+  io.result("spacing L2", l2, "m");
+  io.result("drain spacing", l, "m");
 }
 
 // One pass: title, common questions, geometry block, case menu and the case.
@@ -293,6 +320,7 @@ bool pass(Dialogue& io, double& k) {
   std::int32_t leave = 0;
   io.read("exit from this menu point", leave);
   if (leave == 1) return false;
+  io.begin_pass("Drain spacing");
 
   Drain dr;
   io.say({" tile drainage? (0,1)"});
@@ -304,6 +332,11 @@ bool pass(Dialogue& io, double& k) {
   dr.u = dr.f * pi * (dr.d + 2 * t);
   dr.h = ask(io, " Hydraulic head at midpoint over drain, m", "hydraulic head at midpoint");
   dr.q = ask(io, " Drain discharge, m/d", "drain discharge");
+  io.input("tile drain (1: yes)", tile, "-");
+  io.input("tile diameter or ditch width", dr.d, "m");
+  io.input("filter layer thickness", t, "m");
+  io.input("head at the midpoint", dr.h, "m");
+  io.input("drain discharge", dr.q, "m/d");
   io.report(kGeometry, {dr.d, t, dr.h, dr.q});
 
   io.say({" Description                              case no."});
@@ -316,6 +349,7 @@ bool pass(Dialogue& io, double& k) {
   io.say({" Exit drain spacing section                     6"});
   std::int32_t choice = 0;
   io.read("case number", choice);
+  io.input("case", choice, "-");
   switch (choice) {
     case 1: homogeneous(io, dr, k); return true;
     case 2: drain_at_boundary(io, dr, k); return true;

@@ -33,11 +33,14 @@ PassEnd calculation(Dialogue& io, const HydraulicFunctions& soil) {
   io.say({" Spacing between furrows,Unit:cm, value<0 means exit"});
   io.read("furrow spacing", spacing);
   if (spacing < 0) return PassEnd::leave;
+  io.begin_pass("Furrow irrigation");
+  io.input("furrow spacing", spacing, "cm");
 
   double q0 = 0;
   io.say({" Source strength", " given in liter per day per meter furrow length "});
   io.read("source strength", q0);
   if (q0 < 0) return PassEnd::leave;
+  io.input("source strength", q0, "l/(d m)");
   const double q = 10 * q0;  // litre/(d m) to cm3/(d cm)
 
   const HydraulicState at_60 = soil.at_suction(60);
@@ -54,6 +57,10 @@ PassEnd calculation(Dialogue& io, const HydraulicFunctions& soil) {
   double zr = 0;
   io.say({" depth of main root water uptake, cm "});
   io.read("root uptake depth", zr);
+  io.input("evapotranspiration", et, "cm/d");
+  io.input("root uptake depth", zr, "cm");
+  io.result("Gardner alpha", alpha, "1/cm");
+  io.result("evapotranspiration fraction", frac, "-");
 
   const double a = q / (spacing * soil.parameters().conds);
   const double g = furrow_factor(alpha, spacing, frac, zr);
@@ -65,6 +72,7 @@ PassEnd calculation(Dialogue& io, const HydraulicFunctions& soil) {
   const double hm = midpoint_head(a, g, alpha);
 
   io.say({" pressure head at midpoint between furrows: ", hm, "cm"});
+  io.result("pressure head at the midpoint", hm, "cm");
   io.report(kResult, {spacing, q / 10, alpha, et, frac, zr, hm});
   return PassEnd::next;
 }

@@ -24,6 +24,14 @@ const ProgramFormat kInput(
     "'Time,d     HS, m    Discharge, m')");
 const ProgramFormat kRow("(2F8.4,4X,E12.4)");
 
+const tables::TableSpec kSeries{
+    .what = "series",
+    .title = "Falling water table and drain discharge",
+    .columns = {{"t", "d"}, {"HS", "m"}, {"W", "m"}},
+    .charts = {tables::LineChart{.what = "level", .title = "Water table at the midpoint above the drains",
+                                 .series = {1}},
+               tables::LineChart{.what = "discharge", .title = "Cumulative drain discharge", .series = {2}}}};
+
 // Latest time (days) the mound is followed: a bound for levels that neither
 // turn nor fall below 0.001 m.
 constexpr double time_limit = 36500;
@@ -84,13 +92,25 @@ bool ask(Dialogue& io, Drains& dr) {
 }  // namespace
 
 void nonsteady_drainage(Dialogue& io, const HydraulicFunctions& soil) {
+  io.begin_pass("Non-steady drainage");
   Drains dr;
-  if (!ask(io, dr)) return;
+  const bool saturated = ask(io, dr);
+  io.input("Ks", dr.ks, "m/d");
+  io.input("drain radius", dr.r0, "m");
+  io.input("drain spacing", dr.l, "m");
+  io.input("drain depth", dr.zd, "m");
+  io.input("drain above the impervious stratum", dr.d, "m");
+  io.input("initial water table above the drains", dr.h0, "m");
+  io.input("shape factor", dr.f, "-");
+  if (!saturated) return;
+  io.input("infiltration", dr.qi, "m/d");
   const double row_step = dr.h0 / 50;
 
   io.report(kInput, {dr.ks, dr.l, dr.zd, dr.d, dr.h0, dr.f, dr.qi});
 
   const double deq = equivalent_depth(dr.d, dr.l, dr.r0);
+  io.result("equivalent depth", deq, "m");
+  tables::Table rows = io.open_table(kSeries);
 
   // Explicit midpoint scheme; the step grows by 2 % per step.
   double w = 0;
@@ -117,6 +137,9 @@ void nonsteady_drainage(Dialogue& io, const HydraulicFunctions& soil) {
     if (!first_step && dh * first_dh < 0) {
       io.say({" water table settled, HS(m) ", hs});
       io.say({" Time(d), discharge (m) ", t_before, w});
+      io.result("settled water table", hs, "m");
+      io.result("end time", t_before, "d");
+      io.result("discharge", w, "m");
       return;
     }
     if (first_step) first_dh = dh;
@@ -131,16 +154,20 @@ void nonsteady_drainage(Dialogue& io, const HydraulicFunctions& soil) {
     if (t > time_limit || broken) {
       io.say({" no steady end reached, computation stopped "});
       io.say({" Time(d), discharge (m) ", t, w});
+      io.result("end time", t, "d");
+      io.result("discharge", w, "m");
       return;
     }
     if (hs < double(0.001f)) {
       io.say({" drainage terminated"});
       io.say({" Time(d), discharge (m) ", t, w});
+      io.result("end time", t, "d");
+      io.result("discharge", w, "m");
       return;
     }
     if (std::fabs(acc) >= row_step) {
       io.say({" t(d), HS(m), discharge(m) ", t, hs, w});
-      io.report(kRow, {t, hs, w});
+      io.report(kRow, {t, hs, w}, rows);
       acc = 0;
     }
     dt = dt * double(1.02f);

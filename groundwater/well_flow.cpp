@@ -39,19 +39,24 @@ PassEnd pass(Dialogue& io, const Soil& soil) {
   io.say({" Thickness of aquifer, m (negative means exit): "});
   if (!io.try_read("aquifer thickness", d)) return PassEnd::restart;
   if (d < 0) return PassEnd::leave;
+  io.begin_pass("Flow to a well");
+  io.input("aquifer thickness", d, "m");
 
   double r0 = 0;
   io.say({" Radius of well pipe, m: "});
   io.read("radius of well pipe", r0);
+  io.input("well pipe radius", r0, "m");
 
   double recharge = 0;
   io.say({" Groundwater recharge mm/year: "});
   if (!io.try_read("groundwater recharge", recharge)) return PassEnd::restart;
+  io.input("recharge", recharge, "mm/year");
   const double n = recharge_m_per_day(recharge);
 
   double h = 0;
   io.say({" Hydraulic head prior to pumping, m "});
   io.read("head prior to pumping", h);
+  io.input("head before pumping", h, "m");
   const double phih = h * h / 2;
 
   double v = 0;
@@ -59,6 +64,7 @@ PassEnd pass(Dialogue& io, const Soil& soil) {
   io.say({" Well is origin of r-axis, therefore"});
   io.say({" flow from aquifer towards well means V<0 ! "});
   io.read("volume flow", v);
+  io.input("volume flow (towards the well negative)", v, "m3/d");
 
   const double rmax = well_range(v, n);
   if (rmax / r0 <= 0) {
@@ -73,6 +79,9 @@ PassEnd pass(Dialogue& io, const Soil& soil) {
   const double h0 = std::sqrt(2 * phi0);
 
   io.say({"         Rmax(m), H0(m) ", rmax, h0});
+  io.result("conductivity", k, "m/d");
+  io.result("range of the well", rmax, "m");
+  io.result("head at the well", h0, "m");
   io.report(kResult, {d, r0, recharge_mm_per_year(n), h, v, rmax, h0});
   return PassEnd::next;
 }

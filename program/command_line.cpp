@@ -92,8 +92,9 @@ std::string help_text() {
       "  --report FILE  write the report to FILE (any length and path); the\n"
       "                 start-up prompt for the report's name is not shown and\n"
       "                 no name is read: the answers begin at the main menu\n"
-      "  --tables DIR   the directory for the run's computed tables (this\n"
-      "                 version accepts it and writes nothing there yet)\n"
+      "  --tables DIR   write every computed table of the run to DIR (created\n"
+      "                 when missing) as a CSV file and an SVG chart, with\n"
+      "                 index.html, a page of the whole run\n"
       "  -h, --help     show this help and exit\n"
       "  --version      show the version and exit\n"
       "\n"
@@ -109,7 +110,8 @@ std::string help_text() {
       "  0  EXIT was chosen in the main menu, or the soil model refused an\n"
       "     inverse evaluation of a bimodal soil\n"
       "  2  an answer could not be read, the input ended, the report could not\n"
-      "     be opened or written, or the command line was wrong\n"
+      "     be opened or written, the tables could not be written to DIR, or the\n"
+      "     command line was wrong\n"
       "\n"
       "Manual: man quillo (installed as share/man/man1/quillo.1).\n";
   return text;

@@ -33,6 +33,8 @@ void sub_menu(Run& run, Menu menu, const MenuHeading* heading, std::string_view 
   } else {
     texture_class_parameters(run.io, run.soil, run.last);
   }
+  // Back at the main menu: the visit's last pass is complete.
+  run.io.end_pass();
 }
 
 }  // namespace
@@ -57,7 +59,10 @@ void main_menu(Run& run) {
       case 4: sub_menu(run, Menu::drainage, nullptr, "drainage menu choice"); break;
       case 5: sub_menu(run, Menu::solute, &solute, "solute menu choice"); break;
       case 6: run.io.say({" exit "}); return;
-      default: texture_class_parameters(run.io, run.soil, run.last); break;
+      default:
+        texture_class_parameters(run.io, run.soil, run.last);
+        run.io.end_pass();
+        break;
     }
   }
 }

@@ -1,8 +1,13 @@
 #include "program/program.hpp"
 
+#include <filesystem>
+#include <memory>
+#include <optional>
+
 #include "console/report_rules.hpp"
 #include "program/menu.hpp"
 #include "program/run.hpp"
+#include "tables/directory_sink.hpp"
 #include "unsaturated/inverse_evaluation.hpp"
 
 namespace quillo {
@@ -48,18 +53,45 @@ int run_program(std::istream& in, std::ostream& console, std::ostream& diagnosti
 
 int run_program(LineSource& answers, std::ostream& console, std::ostream& diagnostics,
                 const RunOptions& options) {
+  // The directory of --tables comes first: a path that cannot be one ends
+  // the run before anything is read or written.
+  std::unique_ptr<tables::Sink> sink;
+  try {
+    std::optional<std::filesystem::path> dir;
+    if (options.tables_dir) dir = *options.tables_dir;
+    sink = tables::make_sink(dir);
+  } catch (const tables::ExportError& error) {
+    diagnostics << "quillo: " << error.what() << '\n';
+    diagnostics.flush();
+    return 2;
+  }
+  return run_program(answers, console, diagnostics, options, *sink);
+}
+
+int run_program(LineSource& answers, std::ostream& console, std::ostream& diagnostics, const RunOptions& options,
+                tables::Sink& tables) {
   Dialogue dialogue(answers, console, diagnostics);
+  dialogue.export_tables(tables);
   Run run(dialogue);
+  int status = 0;
   try {
     start_up(dialogue, options);
     main_menu(run);
+    status = end_normally(dialogue);
   } catch (const RunEnd& end) {
-    return end.status;
+    status = end.status;
   } catch (const BimodalInverseRefused&) {
     // The bimodal curve has no inverse: the run ends normally after the notice.
     dialogue.say({" No inverted bimodal function implemented "});
+    status = end_normally(dialogue);
   }
-  return end_normally(dialogue);
+  // The page covers every run, also one cut short; the report is closed.
+  try {
+    dialogue.finish_tables();
+  } catch (const RunEnd& failed) {
+    status = failed.status;
+  }
+  return status;
 }
 
 }  // namespace quillo

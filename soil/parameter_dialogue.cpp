@@ -21,6 +21,7 @@ const ProgramFormat kManualTitle(
 const ProgramFormat kSoilNumber("(2X,'  Soil number: ',I2)");
 
 // Parameters written to the report: unimodal, or Durner's two pore systems.
+// They are also the soil that the calculators after this pass use.
 void echo_parameters(Dialogue& io, const Soil& p) {
   if (p.bimodal == 0) {
     io.report(kUnimodalEcho, {p.thr, p.ths, p.alpha, p.n, p.expo, p.conds});
@@ -28,6 +29,21 @@ void echo_parameters(Dialogue& io, const Soil& p) {
     io.report(kBimodalEcho, {p.thr, p.ths, p.w1, p.alpha1, p.gn1, p.w2, p.alpha2, p.gn2, p.expo,
                           p.conds, p.film, p.pfilm});
   }
+  io.result("thr", p.thr, "cm3/cm3");
+  io.result("ths", p.ths, "cm3/cm3");
+  if (p.bimodal == 0) {
+    io.result("alpha", p.alpha, "1/cm");
+    io.result("n", p.n, "-");
+  } else {
+    io.result("w1", p.w1, "-");
+    io.result("alpha1", p.alpha1, "1/cm");
+    io.result("n1", p.gn1, "-");
+    io.result("w2", p.w2, "-");
+    io.result("alpha2", p.alpha2, "1/cm");
+    io.result("n2", p.gn2, "-");
+  }
+  io.result("expo", p.expo, "-");
+  io.result("Ks", p.conds, "cm/d");
 }
 
 // Moves the conductivity scale so that the curve passes through a measured
@@ -46,6 +62,9 @@ void offer_matching_point(Dialogue& io, Soil& soil, LastEvaluation& last) {
   io.read("matching point conductivity and pressure head", km, hm);
   const HydraulicState at_hm = HydraulicFunctions(soil, last).at_suction(-hm);
   soil.conds = km / at_hm.kr;
+  io.input("matching-point conductivity", km, "cm/d");
+  io.input("matching-point pressure head", hm, "cm");
+  io.result("conductivity scale after matching", soil.conds, "cm/d");
 }
 
 void read_flags(Dialogue& io, Soil& soil) {
@@ -136,6 +155,7 @@ std::int32_t read_soil_number(Dialogue& io) {
 }  // namespace
 
 void manual_parameters(Dialogue& io, Soil& soil, LastEvaluation& last) {
+  io.begin_pass("Soil parameters");
   while (!manual_pass(io, soil)) {
   }
   echo_parameters(io, soil);
@@ -144,6 +164,8 @@ void manual_parameters(Dialogue& io, Soil& soil, LastEvaluation& last) {
 
 void texture_class_parameters(Dialogue& io, Soil& soil, LastEvaluation& last) {
   const std::int32_t number = read_soil_number(io);
+  io.begin_pass("Soil parameters");
+  io.input("texture class", number, "-");
   take_texture_class(soil, soils[static_cast<std::size_t>(number - 1)]);
   io.report(kSoilNumber, {number});
   echo_parameters(io, soil);

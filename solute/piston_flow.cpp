@@ -55,6 +55,7 @@ void piston_flow(Dialogue& io, const HydraulicFunctions& soil) {
     io.say({" Half-life period of compound, days(<0 means exit)"});
     io.read("half-life", half_life);
     if (half_life < 0) return;
+    io.begin_pass("Piston flow");
     io.say({" bulk density, g/cm3:(if unknown, type 0) "});
     io.read("bulk density", rho);
     rho = bulk_density(rho, soil.parameters().ths);
@@ -70,6 +71,16 @@ void piston_flow(Dialogue& io, const HydraulicFunctions& soil) {
     io.read("depth", depth);
     const double t = arrival_time(depth, theta, r, q);
     const double crel = remaining_fraction(t, half_life);
+    io.input("half-life", half_life, "d");
+    io.input("bulk density", rho, "g/cm3");
+    io.input("Kd", kd, "cm3/g");
+    io.input("pressure head", head, "cm");
+    io.input("depth", depth, "cm");
+    io.result("water content", theta, "cm3/cm3");
+    io.result("water flux (downward negative)", q, "cm/d");
+    io.result("retardation", r, "-");
+    io.result("arrival time", t, "d");
+    io.result("relative concentration on arrival", crel, "-");
     io.report(kInputs, {half_life, rho, kd, head, r, depth});
     io.show_and_report(kArrival, {t, crel});
   }

@@ -1,6 +1,7 @@
 #include "solute/plume.hpp"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "aquifer/girinski.hpp"
@@ -79,18 +80,40 @@ struct Aquifer {
 // The lateral distances of the table are 0 to 7 m, whatever the plume size.
 double lateral_distance(int k) { return k - 1; }
 
+// The report's grid: a row per distance along the flow, a column per lateral distance.
+const tables::TableSpec& grid_table() {
+  static const tables::TableSpec spec = [] {
+    tables::TableSpec s{.what = "grid", .title = "Concentration of the plume", .columns = {{"x", "m"}}};
+    tables::ColourMap map{.y = {"y", "m"}, .value = {"c", "kg/m3"}};
+    for (int k = 1; k <= kLateral; ++k) {
+      s.columns.push_back({"c at y=" + std::to_string(k - 1) + " m", "kg/m3"});
+      map.y_values.push_back(lateral_distance(k));
+    }
+    s.charts.push_back(map);
+    return s;
+  }();
+  return spec;
+}
+
+const tables::TableSpec kPoints{.what = "points",
+                                .title = "Concentration at the typed times and places",
+                                .columns = {{"t", "d"}, {"x", "m"}, {"y", "m"}, {"c", "kg/m3"}},
+                                .charts = {tables::LineChart{.series = {3}, .joined = false}}};
+
 void report_table(Dialogue& io, const Aquifer& a, const Plume& p, double t) {
   std::vector<FormatItem> items = {a.d,        a.h0,   a.distance, a.hr,          a.specific_flow, p.porosity,
                                    p.velocity, p.mass, p.alpha_l,  p.retardation, p.decay,         t};
   for (int k = 1; k <= kLateral; ++k) items.push_back(lateral_distance(k));
   io.report(kBlock, items);
   const double xp = piston_distance(p, t);
+  tables::Table grid = io.open_table(grid_table());
   for (int j = 1; j <= kRows; ++j) {
     const double x = plume_row_distance(j, xp);
     std::vector<FormatItem> values = {x};
     for (int k = 1; k <= kLateral; ++k) values.push_back(plume_concentration(p, x, lateral_distance(k), t));
-    io.report(kRow, values);
+    io.report(kRow, values, grid);
   }
+  io.close_table(grid);
 }
 
 // Single points at any time and place until a negative time; everything but
@@ -98,6 +121,7 @@ void report_table(Dialogue& io, const Aquifer& a, const Plume& p, double t) {
 void point_queries(Dialogue& io, const Plume& p, double t) {
   double x = 0;
   double y = 0;
+  tables::Table points;
   for (;;) {
     io.say({" Different locations and times: "});
     io.say({" Type desired time(days), time<0 means exit"});
@@ -107,7 +131,8 @@ void point_queries(Dialogue& io, const Plume& p, double t) {
     io.read("location x,y", x, y);
     const double conc = plume_concentration(p, x, y, t);
     io.say({" time, x, y, conc ", t, x, y, conc});
-    io.report(kPoint, {t, x, y, conc});
+    io.open_table_once(points, kPoints);
+    io.report(kPoint, {t, x, y, conc}, points);
   }
 }
 
@@ -120,6 +145,7 @@ void solute_plume(Dialogue& io, const Soil& soil) {
   io.say({" Thickness of aquifer, m (negative means exit): "});
   io.read("thickness of aquifer", a.d);
   if (a.d < 0) return;
+  io.begin_pass("Solute plume");
   const double k = soil.conds / 100;
   io.say({" No groundwater recharge considered "});
   io.say({" Hydraulic conductivity ", k, " m/d"});
@@ -153,6 +179,22 @@ void solute_plume(Dialogue& io, const Soil& soil) {
   io.say({" time since injection, days. "});
   io.read("time since injection", t);
   const double xp = piston_distance(p, t);
+  io.input("aquifer thickness", a.d, "m");
+  io.input("head at x=0", a.h0, "m");
+  io.input("distance R", a.distance, "m");
+  io.input("head at x=R", a.hr, "m");
+  io.input("drainable porosity", p.porosity, "-");
+  io.input("solute mass", p.mass, "kg");
+  io.input("dispersivity along the flow", p.alpha_l, "m");
+  io.input("retardation", p.retardation, "-");
+  io.input("decay coefficient", p.decay, "1/d");
+  io.input("time since injection", t, "d");
+  io.result("conductivity", k, "m/d");
+  io.result("potential at x=0", phi0, "m2");
+  io.result("potential at x=R", phir, "m2");
+  io.result("specific flow", a.specific_flow, "m2/d");
+  io.result("pore-water velocity", p.velocity, "m/d");
+  io.result("piston-flow distance", xp, "m");
   io.say({" Piston flow distance is ", xp, " m"});
   io.report(kPiston, {xp});
   io.say({"  For results please see output file "});

@@ -25,6 +25,12 @@ const ProgramFormat kBlock(
     "2X,'Time (days)    Effluent concentration, g/cm3')");
 const ProgramFormat kRow("(E12.4,3X,E12.4)");
 
+// One table per time span, its rows from the start to the end.
+const tables::TableSpec kCurve{.what = "breakthrough",
+                               .title = "Effluent concentration, pulse input",
+                               .columns = {{"t", "d"}, {"c", "g/cm3"}},
+                               .charts = {tables::LineChart{.series = {1}}}};
+
 }  // namespace
 
 double pulse_concentration(const SoilColumn& c, double mass, double t) {
@@ -57,6 +63,9 @@ void pulse_breakthrough(Dialogue& io, const Soil& soil) {
   double mass = 0;
   io.say({" Mass of solute pulse, g/cm2 "});
   io.read("mass of solute pulse", mass);
+  io.begin_pass("Pulse-input breakthrough");
+  record_column(io, c);
+  io.input("pulse mass", mass, "g/cm2");
   report_column(io, c, mass);
   // A start at 0 exits too: the pulse solution has no value at t = 0.
   static const SpanPrompts spans{" Relative conc. is being calculated for time span",
@@ -66,11 +75,13 @@ void pulse_breakthrough(Dialogue& io, const Soil& soil) {
     double t0 = 0;
     double t1 = 0;
     if (!read_span(io, spans, t0, t1)) return;
+    tables::Table curve = io.open_table(kCurve);
     for (std::int32_t j = 1; j <= 26; ++j) {
       const double t = span_time(j, t0, t1);
       const double ce = pulse_concentration(c, mass, t);
-      io.show_and_report(kRow, {t, ce});
+      io.show_and_report(kRow, {t, ce}, curve);
     }
+    io.close_table(curve);
   }
 }
 

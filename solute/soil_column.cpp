@@ -31,6 +31,19 @@ bool read_column(Dialogue& io, const Soil& soil, const ColumnPrompts& prompts, S
   return true;
 }
 
+void record_column(Dialogue& io, const SoilColumn& c) {
+  io.input("dispersivity", c.dispersivity, "cm");
+  io.input("diffusion coefficient in water", c.diffusion, "cm2/d");
+  io.input("cross-sectional area", c.area, "cm2");
+  io.input("water flow", c.flow, "cm3/d");
+  io.input("immobile water content", c.theta_im, "cm3/cm3");
+  io.input("retardation", c.retardation, "-");
+  io.input("column length", c.length, "cm");
+  io.result("mobile water content", c.theta_m, "cm3/cm3");
+  io.result("pore-water velocity", c.velocity, "cm/d");
+  io.result("effective dispersion coefficient", c.deff, "cm2/d");
+}
+
 bool read_span(Dialogue& io, const SpanPrompts& prompts, double& t0, double& t1) {
   io.say({prompts.intro});
   io.say({prompts.start});
@@ -39,6 +52,8 @@ bool read_span(Dialogue& io, const SpanPrompts& prompts, double& t0, double& t1)
   io.say({prompts.end});
   io.read("end time", t1);
   if (t1 <= 0) return false;
+  io.input("span start", t0, "d");
+  io.input("span end", t1, "d");
   io.say({prompts.heading});
   return true;
 }

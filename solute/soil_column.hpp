@@ -42,6 +42,10 @@ struct ColumnPrompts {
 // answer); then nothing after it is read.
 bool read_column(Dialogue& io, const Soil& soil, const ColumnPrompts& prompts, SoilColumn& c);
 
+// The column's typed data as the inputs of the pass, and what mobilise()
+// derived from them as its results.
+void record_column(Dialogue& io, const SoilColumn& c);
+
 // The texts of a time-span dialogue, and whether a start time of 0 exits too.
 struct SpanPrompts {
   std::string_view intro;
@@ -53,7 +57,7 @@ struct SpanPrompts {
 
 // Reads the start and end of a time span and writes the column heading.
 // False on an exit answer: a negative start (or zero, where it exits), or an
-// end of zero or less.
+// end of zero or less. A span read in full is recorded as inputs of the pass.
 bool read_span(Dialogue& io, const SpanPrompts& prompts, double& t0, double& t1);
 
 // Time of row j (1 to 26) of a span: 25 equal steps from t0 to t1, both ends

@@ -24,6 +24,12 @@ const ProgramFormat kBlock(
     "2X,'Time (days)    Relative effluent concentration')");
 const ProgramFormat kRow("(D12.4,5X,D12.4)");
 
+// One table per time span, its rows from the start to the end.
+const tables::TableSpec kCurve{.what = "breakthrough",
+                               .title = "Relative effluent concentration, step input",
+                               .columns = {{"t", "d"}, {"C/C0", "-"}},
+                               .charts = {tables::LineChart{.series = {1}}}};
+
 }  // namespace
 
 double column_peclet(const SoilColumn& c) { return c.velocity * c.length / c.deff; }
@@ -69,6 +75,7 @@ SpanEnd serve_spans(Dialogue& io, const SoilColumn& c) {
       return SpanEnd::new_pass;
     }
     const double e_peclet = std::exp(pe);
+    tables::Table curve;
     for (std::int32_t j = 1; j <= 26; ++j) {
       const double t = span_time(j, t0, t1);
       if (!dispersion_spread(c, t)) {
@@ -76,8 +83,10 @@ SpanEnd serve_spans(Dialogue& io, const SoilColumn& c) {
         return SpanEnd::new_pass;
       }
       const double crel = step_concentration(c, e_peclet, t);
-      io.show_and_report(kRow, {t, crel});
+      io.open_table_once(curve, kCurve);
+      io.show_and_report(kRow, {t, crel}, curve);
     }
+    io.close_table(curve);
   }
 }
 
@@ -90,6 +99,9 @@ void step_breakthrough(Dialogue& io, const Soil& soil) {
     pass_header(io);
     SoilColumn c;
     if (!read_column(io, soil, prompts, c)) return;
+    io.begin_pass("Step-input breakthrough");
+    record_column(io, c);
+    io.result("column Peclet number", column_peclet(c), "-");
     report_column(io, c);
     if (serve_spans(io, c) == SpanEnd::exit) return;
   }

@@ -114,6 +114,7 @@ std::string ChartTally::line_svg(const LineChart& chart, const Thinner& rows) co
   plot.x_label = chart.x_label.empty() ? negated_heading(x_column, chart.x.negated) : chart.x_label;
   plot.x_scale = chart.x.scale;
   plot.y_scale = chart.y_scale;
+  plot.joined = chart.joined;
   plot.x_range = x_;
   plot.y_range = y_;
 

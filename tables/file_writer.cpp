@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tables/sink.hpp"
@@ -27,6 +28,14 @@ int write_all(int fd, std::string_view text) {
 }  // namespace
 
 FileWriter::FileWriter(std::string path) : path_(std::move(path)) {
+  // A file of an earlier run is replaced, not truncated: truncating a file
+  // that holds data makes the file system write it out when it is closed,
+  // which costs a run into the same directory more than the export itself.
+  // Anything else of that name (a link, a device) is written through.
+  struct stat existing {};
+  if (::lstat(path_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && existing.st_size > 0) {
+    ::unlink(path_.c_str());
+  }
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     const int error = errno;

@@ -9,7 +9,7 @@ namespace quillo::tables {
 
 class FileWriter {
  public:
-  // Creates or truncates the file.
+  // Creates the file, replacing a regular file of that name.
   explicit FileWriter(std::string path);
   // Writes what is buffered and closes, ignoring failures: the path of an
   // error already reported, or of an ending run.

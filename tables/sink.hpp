@@ -16,20 +16,24 @@
 // Without `--tables` the sink is a NullSink: open() returns a Table that goes
 // nowhere, and a row costs one test of a null pointer.
 //
-// In the program (to be wired):
-// - The option: `--tables DIR`, parsed at entry, reaches run_program as an
-//   optional path; make_sink() (tables/directory_sink.hpp) turns it into the
-//   run's sink before the report name is asked for. An ExportError there is a
-//   start-up diagnostic and status 2. The Session holds the sink as `tables`.
-// - Rows: the console's report call takes the table as a last argument,
-//   `s.io.report(kRow, items, days)`. It writes the report record as before and
-//   then, only when the table is enabled, hands the items to table.row() as
-//   doubles (an integer item as its value). The CSV thus holds exactly the
-//   rows of the report, in its order, from the same doubles.
-// - Passes: a calculator calls begin_pass() where a pass starts (after the
-//   answer that starts it), input() after each answer that defines it, and
-//   result() beside the report write of a single result. Its tables are
-//   `static const TableSpec`s (or built once, as the plume's grid columns).
+// In the program:
+// - The option: `--tables DIR`, parsed at entry, reaches run_program, which
+//   turns it into the run's sink with make_sink() (tables/directory_sink.hpp)
+//   before anything is read; an ExportError there is a start-up diagnostic
+//   and status 2. The console's Dialogue carries the sink for the run.
+// - Rows: the Dialogue's report calls take the table as a last argument,
+//   `io.report(kRow, items, days)`. They write the report record as before
+//   and then, only when the table is enabled, hand the items to the table as
+//   doubles (an integer item as its value), a row per width() items. The CSV
+//   thus holds exactly the rows of the report, in its order, from the same
+//   doubles.
+// - Passes: a calculator calls begin_pass() where a pass starts (where its
+//   block in the report starts, after the answer that starts it), input()
+//   after the answers that define it, and result() beside the report write of
+//   a single result. Repeated look-ups of one visit (the functions at typed
+//   heads, further infiltration times, points of a plume) are rows of one
+//   table, not passes. Its tables are `const TableSpec`s (or built once, as
+//   the plume's grid columns). The main menu ends the pass of a visit.
 // - The end: run_program calls finish() after the report is closed, for
 //   every way a run ends, so the page covers a run cut short by a failing
 //   read too. An ExportError from any call ends the run like a failing report
@@ -43,10 +47,12 @@
 // for a table that is closed are faults of the program: std::logic_error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "tables/table.hpp"
@@ -66,20 +72,27 @@ class Table {
   Table() = default;
 
   [[nodiscard]] bool enabled() const noexcept { return sink_ != nullptr; }
+  // Values per row: the table's columns (0 when not enabled).
+  [[nodiscard]] std::size_t width() const noexcept { return width_; }
 
   // One row, one value per column, in the order of the columns.
   void row(std::span<const double> values);
   void row(std::initializer_list<double> values) { row(std::span<const double>(values.begin(), values.size())); }
+  // Rows one after another, width() values each (a write of several rows at
+  // once); a count that is not a multiple of the width is a fault, and then no
+  // row is added.
+  void rows(std::span<const double> values);
 
   // Writes the table's charts now; otherwise the end of the pass does.
   void close();
 
  private:
   friend class Sink;
-  Table(Sink* sink, std::uint64_t id) : sink_(sink), id_(id) {}
+  Table(Sink* sink, std::uint64_t id, std::size_t width) : sink_(sink), id_(id), width_(width) {}
 
   Sink* sink_ = nullptr;
   std::uint64_t id_ = 0;
+  std::size_t width_ = 0;
 };
 
 class Sink {
@@ -98,7 +111,9 @@ class Sink {
   virtual void result(std::string_view name, double value, std::string_view unit) = 0;
 
   // A table of the current pass; its CSV is written row by row from now on.
-  Table open(const TableSpec& spec) { return enabled_ ? Table(this, open_table(spec)) : Table(); }
+  Table open(const TableSpec& spec) {
+    return enabled_ ? Table(this, open_table(spec), spec.columns.size()) : Table();
+  }
 
   // Closes the pass's tables and writes its entry of the run's page.
   virtual void end_pass() = 0;
@@ -119,6 +134,15 @@ class Sink {
 
 inline void Table::row(std::span<const double> values) {
   if (sink_ != nullptr) sink_->add_row(id_, values);
+}
+
+inline void Table::rows(std::span<const double> values) {
+  if (sink_ == nullptr) return;
+  if (width_ == 0 || values.size() % width_ != 0) {
+    throw std::logic_error("tables: " + std::to_string(values.size()) + " values are not rows of " +
+                           std::to_string(width_));
+  }
+  for (std::size_t at = 0; at < values.size(); at += width_) sink_->add_row(id_, values.subspan(at, width_));
 }
 
 inline void Table::close() {

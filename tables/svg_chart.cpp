@@ -241,7 +241,7 @@ int legend_rows(const std::vector<Series>& series, double left, double right) {
   return rows;
 }
 
-void draw_legend(Writer& w, const std::vector<Series>& series, double left, double right, double top) {
+void draw_legend(Writer& w, const std::vector<Series>& series, bool joined, double left, double right, double top) {
   double x = left;
   double y = top;
   for (std::size_t i = 0; i < series.size(); ++i) {
@@ -252,7 +252,11 @@ void draw_legend(Writer& w, const std::vector<Series>& series, double left, doub
     }
     const std::string_view colour = kSeriesColours[i % kSeriesColours.size()];
     const std::string_view dash = kDashes[(i / kSeriesColours.size()) % kDashes.size()];
-    draw_piece(w, {{x, y - 4}, {x + 24, y - 4}}, colour, dash);
+    if (joined) {
+      draw_piece(w, {{x, y - 4}, {x + 24, y - 4}}, colour, dash);
+    } else {
+      w.dot(x + 12, y - 4, colour);
+    }
     w.text(x + 30, y, "start", series[i].name);
     x += width;
   }
@@ -288,21 +292,22 @@ std::string line_chart_svg(const LinePlot& plot) {
 
   Writer w;
   w.open(height, plot.title);
-  draw_legend(w, plot.series, left, right, 48);
+  draw_legend(w, plot.series, plot.joined, left, right, 48);
   draw_axes(w, f, xa, ya, plot.x_label, plot.y_label, Grid::lines);
   for (std::size_t i = 0; i < plot.series.size(); ++i) {
     const Series& s = plot.series[i];
     const std::string_view colour = kSeriesColours[i % kSeriesColours.size()];
     const std::string_view dash = kDashes[(i / kSeriesColours.size()) % kDashes.size()];
-    // A short series gets a dot at every point; a long one only where a point stands alone.
+    // A short series gets a dot at every point; a long one only where a point
+    // stands alone. Points not joined are dots only.
     const auto shown = static_cast<std::size_t>(std::count_if(s.points.begin(), s.points.end(), [&](const Point& p) {
       return drawable(p.x, plot.x_scale) && drawable(p.y, plot.y_scale);
     }));
-    const bool marked = shown <= kMarkedPoints;
+    const bool marked = !plot.joined || shown <= kMarkedPoints;
     std::vector<Point> piece;
     std::vector<Point> dots;
     auto end_piece = [&] {
-      if (piece.size() > 1 || !marked) draw_piece(w, piece, colour, dash);
+      if (plot.joined && (piece.size() > 1 || !marked)) draw_piece(w, piece, colour, dash);
       piece.clear();
     };
     for (const Point& p : s.points) {

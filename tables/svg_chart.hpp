@@ -34,6 +34,7 @@ struct LinePlot {
   Range x_range;
   Range y_range;
   std::vector<Series> series;      // one line each, named in the legend
+  bool joined = true;              // false: dots only, for points in no particular order
   std::vector<std::string> notes;  // lines under the chart: thinning, points left out
 };
 

@@ -46,6 +46,8 @@ struct LineChart {
   bool y_negated = false;
   std::string x_label{};  // empty: the x column's heading, "-" before the name when negated
   std::string y_label{};  // empty: the series' names with their unit
+  // False for look-ups typed in any order: a dot per row, no line between them.
+  bool joined = true;
 };
 
 // A 2-D grid held in a table: each row is one x, and columns first_value,

@@ -19,6 +19,35 @@ const ProgramFormat kEcho(
     "                       '     time         q            integral q(t)dt ')");
 const ProgramFormat kRow("(3X,3E13.5)");
 
+// The rows for one pair of water contents, times in the order typed.
+const tables::TableSpec kDrying{
+    .what = "drying",
+    .title = "Second-stage evaporation over time",
+    .columns = {{"t", "d"}, {"q", "cm/d"}, {"E", "cm"}},
+    .charts = {tables::LineChart{.what = "rate", .title = "Evaporation rate", .series = {1}, .joined = false},
+               tables::LineChart{.what = "cumulative", .title = "Cumulative evaporation", .series = {2},
+                                 .joined = false}}};
+
+// The table of the current pair of water contents: a new pair starts a new one.
+struct DryingRows {
+  tables::Table rows;
+  double theta_i = 0;
+  double theta_s = 0;
+};
+
+void drying_rows_for(Dialogue& io, DryingRows& current, double theta_i, double theta_s, double d_inside,
+                     double d_surface) {
+  if (!io.exporting() || (current.rows.enabled() && theta_i == current.theta_i && theta_s == current.theta_s)) {
+    return;
+  }
+  io.close_table(current.rows);
+  current = {io.open_table(kDrying), theta_i, theta_s};
+  io.input("theta inside", theta_i, "cm3/cm3");
+  io.input("theta at the surface", theta_s, "cm3/cm3");
+  io.result("D inside", d_inside, "cm2/d");
+  io.result("D at the surface", d_surface, "cm2/d");
+}
+
 enum class Next { restart, leave };
 
 // Diffusivity at a water content, cm2/d.
@@ -29,9 +58,11 @@ double diffusivity(const HydraulicFunctions& soil, double theta) {
 // One visit from the title on: rows until the user leaves or a restart is due.
 Next drying_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time) {
   write_entry_block(io, {kTitle, TitleOrder::console_first, nullptr});
+  io.begin_pass("Evaporation");
   if (refuse_bimodal_inverse(io, soil.parameters())) return Next::leave;
   double theta_i = 0;
   double theta_s = 0;
+  DryingRows drying;
   for (;;) {
     io.say({"                                       "});
     io.say({" inside theta, theta<0 -->exit "});
@@ -58,7 +89,8 @@ Next drying_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& t
     const double t = time.days;
     const double rate = std::sqrt(d_surface / (pi * t)) * dtheta;
     const double cumulative = std::sqrt(d_surface * t / pi) * 2 * dtheta;
-    io.show_and_report(kRow, {t, rate, cumulative});
+    drying_rows_for(io, drying, theta_i, theta_s, d_inside, d_surface);
+    io.show_and_report(kRow, {t, rate, cumulative}, drying.rows);
   }
 }
 

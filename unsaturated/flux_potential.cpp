@@ -10,11 +10,22 @@ namespace {
 const ProgramFormat kTitle("(2X,/,2X,'Matrix flux potential (Kirchhoff transform)')");
 const ProgramFormat kResult("(2X,/,2X,' h_bottom, h_top, phi: ',3E13.4,' cm2/d')");
 
+// One row per computed pair, in the order typed.
+const tables::TableSpec kPairs{
+    .what = "pairs",
+    .title = "Matrix flux potential between two pressure heads",
+    .columns = {{"hp bottom", "cm"}, {"hp top", "cm"}, {"phi", "cm2/d"}},
+    .charts = {tables::LineChart{.x = {.column = 0, .scale = tables::Scale::log, .negated = true},
+                                 .series = {2},
+                                 .joined = false}}};
+
 }  // namespace
 
 void flux_potential(Dialogue& io, const HydraulicFunctions& soil) {
   io.say({"  "});
   write_entry_block(io, {kTitle, TitleOrder::report_first, nullptr});
+  io.begin_pass("Matrix flux potential");
+  tables::Table pairs;
   for (;;) {
     io.say({"  Lower and upper reference pressure head:"});
     double hp1 = 0;
@@ -23,7 +34,8 @@ void flux_potential(Dialogue& io, const HydraulicFunctions& soil) {
     if (hp1 < 0 && hp2 < 0) {
       const double phi = mfp(soil, -hp1, -hp2);
       io.say({" phi=   ", phi, " cm*cm/d"});
-      io.report(kResult, {hp1, hp2, phi});
+      io.open_table_once(pairs, kPairs);
+      io.report(kResult, {hp1, hp2, phi}, pairs);
     } else {
       // At or above zero pressure the soil is saturated and phi is just Ks times h.
       io.say({" For zero pressure, please use menu point 8"});

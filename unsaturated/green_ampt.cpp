@@ -17,6 +17,12 @@ const ProgramFormat kHeading(
     "2X,'  cm             minutes           cm' )");
 const ProgramFormat kRow("(2X,F4.0, 11X,E12.4, 5X,E14.5)");
 
+const tables::TableSpec kFront{
+    .what = "front",
+    .title = "Green-Ampt wetting front over time",
+    .columns = {{"z", "cm"}, {"t", "min"}, {"I", "cm"}},
+    .charts = {tables::LineChart{.x = {.column = 1}, .series = {0, 2}}}};
+
 void write_entry(Dialogue& io) {
   io.say({"           "});
   write_entry_block(io, {kTitle, TitleOrder::console_first});
@@ -25,12 +31,13 @@ void write_entry(Dialogue& io) {
 // Sharp wetting front below a saturated surface without ponding depth:
 // front depth, time to reach it (minutes) and cumulative infiltration.
 void front_table(Dialogue& io, double conds, double initial_head, double dtheta, double front_head) {
+  tables::Table rows = io.open_table(kFront);
   io.show_and_report(kHeading, {initial_head, dtheta, front_head});
   for (std::int32_t j = 1; j <= 60; ++j) {
     const double z = j;
     const double infiltration = z * dtheta;
     const double t = (z - front_head * std::log(z / front_head + 1)) * dtheta / conds;
-    io.show_and_report(kRow, {z, t * 1440, infiltration});
+    io.show_and_report(kRow, {z, t * 1440, infiltration}, rows);
   }
 }
 
@@ -44,6 +51,7 @@ void green_ampt(Dialogue& io, const HydraulicFunctions& soil) {
     io.say({" Exit from this menu point? (no=0; yes=1) "});
     io.read("exit question", leave);
     if (leave == 1) return;
+    io.begin_pass("Green-Ampt infiltration");
 
     double initial_head = 0;
     io.say({" Soil surface is assumed to be saturated "});
@@ -59,6 +67,11 @@ void green_ampt(Dialogue& io, const HydraulicFunctions& soil) {
     double typed = 0;
     io.say({" Pressure head at wetting front hF: "});
     io.read("pressure head at wetting front", typed);
+    io.input("antecedent pressure head", initial_head, "cm");
+    io.input("wetting-front pressure head", std::fabs(typed), "cm");
+    io.result("delta theta", dtheta, "cm3/cm3");
+    io.result("matrix flux potential", phi, "cm2/d");
+    io.result("proposed wetting-front pressure head", proposed, "cm");
     front_table(io, conds, initial_head, dtheta, std::fabs(typed));
   }
 }

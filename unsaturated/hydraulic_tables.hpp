@@ -7,7 +7,9 @@
 
 namespace quillo {
 
-// press: writes the state as one block, to the report and then to the console.
-void press(Dialogue& io, const HydraulicState& state);
+// press: writes the state as one block, to the report and then to the
+// console; the block is a row of the table of typed points, which opens with
+// its first row.
+void press(Dialogue& io, const HydraulicState& state, tables::Table& points);
 
 }  // namespace quillo

@@ -32,6 +32,27 @@ const ProgramFormat kPondedTime("(2X,' Time=',F8.2,'  Haverkamp:',E12.4,'  Phili
 const ProgramFormat kDiscTime("(2X,' Time=',F8.2,'  Cum.inf.: ',E12.4,'  cm3')");
 const ProgramFormat kAlpha("(5X,' alpha temporarily changed to ', F8.5)");
 
+// Ponded: cumulative infiltration by both formulas; disc: the volume. The
+// fixed table of 20 times, then the further times typed.
+const tables::TableSpec kPonded{
+    .what = "infiltration",
+    .title = "Cumulative infiltration under ponding",
+    .columns = {{"t", "min"}, {"I Haverkamp", "cm"}, {"I Philip", "cm"}},
+    .charts = {tables::LineChart{.series = {1, 2}}}};
+const tables::TableSpec kDisc{.what = "infiltration",
+                              .title = "Cumulative infiltration from the disc",
+                              .columns = {{"t", "min"}, {"V", "cm3"}},
+                              .charts = {tables::LineChart{.series = {1}}}};
+const tables::TableSpec kPondedTimes{
+    .what = "times",
+    .title = "Cumulative infiltration under ponding at further times",
+    .columns = {{"t", "min"}, {"I Haverkamp", "cm"}, {"I Philip", "cm"}},
+    .charts = {tables::LineChart{.series = {1, 2}, .joined = false}}};
+const tables::TableSpec kDiscTimes{.what = "times",
+                                   .title = "Cumulative infiltration from the disc at further times",
+                                   .columns = {{"t", "min"}, {"V", "cm3"}},
+                                   .charts = {tables::LineChart{.series = {1}, .joined = false}}};
+
 }  // namespace
 
 double fuente(const HydraulicFunctions& soil, double k_i, double h) {
@@ -138,9 +159,12 @@ Surface read_surface(Dialogue& io) {
     io.say({" Radius of the disc, cm "});
     io.read("radius of the disc", surface.radius);
     io.report(kRadius, {surface.radius});
+    io.input("pressure head at the disc", surface.disc_head, "cm");
+    io.input("disc radius", surface.radius, "cm");
   } else {
     io.say({" Height of ponded water on soil surface (cm) "});
     io.read("height of ponded water", surface.ponding);
+    io.input("ponding depth", surface.ponding, "cm");
   }
   return surface;
 }
@@ -181,12 +205,19 @@ InfiltrationFlow infiltration_parameters(Dialogue& io, const HydraulicFunctions&
   p.gamma = gamma;
   io.say({" GMA= ", gamma});
   io.report(kShape, {dtheta, p.sorptivity, hstr, gamma});
+  io.result("delta theta", dtheta, "cm3/cm3");
+  io.result("initial conductivity", k_i, "cm/d");
+  io.result("matrix flux potential", phi, "cm2/d");
+  io.result("sorptivity", p.sorptivity, "cm/d^0.5");
+  io.result("hstr", hstr, "cm");
+  io.result("gamma", gamma, "-");
   return p;
 }
 
 // One row of the table or one further time. A refused time shows NaN.
 void infiltration_row(Dialogue& io, const Surface& surface, const InfiltrationFlow& p, double dtheta,
-                      double minutes, double t, const ProgramFormat& ponded_row, const ProgramFormat& disc_row) {
+                      double minutes, double t, const ProgramFormat& ponded_row, const ProgramFormat& disc_row,
+                      tables::Table& rows) {
   double i_h = std::numeric_limits<double>::quiet_NaN();
   double i_p = std::numeric_limits<double>::quiet_NaN();
   if (const auto infiltrated = randel(p, t)) {
@@ -200,24 +231,28 @@ void infiltration_row(Dialogue& io, const Surface& surface, const InfiltrationFl
     const double r = surface.radius;
     const double volume =
         pi * r * (r * i_h + double(0.75f) * (p.sorptivity * p.sorptivity) * t / dtheta);
-    io.show_and_report(disc_row, {minutes, volume});
+    io.show_and_report(disc_row, {minutes, volume}, rows);
   } else {
-    io.show_and_report(ponded_row, {minutes, i_h, i_p});
+    io.show_and_report(ponded_row, {minutes, i_h, i_p}, rows);
   }
 }
 
 void infiltration_table(Dialogue& io, const Surface& surface, const InfiltrationFlow& p, double dtheta) {
   const ProgramFormat& heading = surface.disc ? kDiscHeading : kPondedHeading;
+  tables::Table rows = io.open_table(surface.disc ? kDisc : kPonded);
   io.show_and_report(heading);
   for (std::int32_t j = 1; j <= 20; ++j) {
-    infiltration_row(io, surface, p, dtheta, double(2 * j), double(j) / 720, kPondedRow, kDiscRow);
+    infiltration_row(io, surface, p, dtheta, double(2 * j), double(j) / 720, kPondedRow, kDiscRow, rows);
   }
+  io.close_table(rows);
+  tables::Table times;
   for (;;) {
     double minutes = 0;
     io.say({" Any other inf. time (minutes), for exit use t<0"});
     io.read("infiltration time", minutes);
     if (minutes < 0) return;
-    infiltration_row(io, surface, p, dtheta, minutes, minutes / 1440, kPondedTime, kDiscTime);
+    io.open_table_once(times, surface.disc ? kDiscTimes : kPondedTimes);
+    infiltration_row(io, surface, p, dtheta, minutes, minutes / 1440, kPondedTime, kDiscTime, times);
   }
 }
 
@@ -229,6 +264,8 @@ PassEnd infiltration_pass(Dialogue& io, Soil& entry_soil, const HydraulicFunctio
   io.say({" Positive or zero h means exit"});
   io.read("initial pressure head", initial.head);
   if (initial.head >= 0) return PassEnd::exit;
+  io.begin_pass("Infiltration");
+  io.input("initial pressure head", initial.head, "cm");
 
   // The initial state on the entry (drying) curve.
   const HydraulicState at_initial = soil.at_suction(-initial.head);
@@ -239,9 +276,13 @@ PassEnd infiltration_pass(Dialogue& io, Soil& entry_soil, const HydraulicFunctio
   io.say({" Do you want to double alpha as a rough approximation of the wetting branch ",
             "of soil water retention? (yes=1, no=0)"});
   io.read("alpha question", a);
+  io.input("alpha answer (1: doubled, 0: kept)", a, "-");
   AlphaChange alpha(entry_soil);
   const double wetting_alpha = alpha.scale(a);
-  if (a > double(0.1f)) io.report(kAlpha, {wetting_alpha});
+  if (a > double(0.1f)) {
+    io.report(kAlpha, {wetting_alpha});
+    io.result("alpha of the wetting branch", wetting_alpha, "1/cm");
+  }
 
   const Surface surface = read_surface(io);
   const HydraulicState at_surface = soil.at_suction(surface.suction());

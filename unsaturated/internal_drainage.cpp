@@ -27,6 +27,15 @@ const ProgramFormat kStorage(
 const ProgramFormat kMaxTime("(2X,   'Max drainage time: ',I5,' days')");
 const ProgramFormat kHeading("(5X,/,4X, 'Time   ITER       AV.WC      Q(t)/Qinfinite')");
 
+const tables::TableSpec kDays{
+    .what = "days",
+    .title = "Internal drainage over time",
+    .columns = {{"t", "d"}, {"iterations", "-"}, {"theta mean", "cm3/cm3"}, {"Q/Qinf", "-"}},
+    .charts = {tables::LineChart{.what = "drained", .title = "Fraction of the drainable water drained",
+                                 .series = {3}},
+               tables::LineChart{.what = "water-content", .title = "Mean water content of the profile",
+                                 .series = {2}}}};
+
 }  // namespace
 
 double crank1(const HydraulicFunctions& soil, double theta_i, double theta) {
@@ -98,7 +107,7 @@ struct Profile {
 
 // One day: the mean water content and Crank's mean diffusivity found together.
 DayEnd drain_day(Dialogue& io, const HydraulicFunctions& soil, const Profile& profile, double t,
-                 CrankMemo& integrals) {
+                 CrankMemo& integrals, tables::Table& days) {
   const double L = profile.depth;
   const double theta_i = (1 - double(0.02f)) * soil.parameters().ths;
   const double drainable = theta_i * L - profile.storage;
@@ -137,7 +146,7 @@ DayEnd drain_day(Dialogue& io, const HydraulicFunctions& soil, const Profile& pr
     if (iterations >= kMaxIterations) break;
   }
   const FormatItem row[] = {t, iterations, mean_new, drained / drainable};
-  io.show_and_report(kRow, row);
+  io.show_and_report(kRow, row, days);
   return DayEnd::row;
 }
 
@@ -155,23 +164,29 @@ DepthLoopEnd depth_loop(Dialogue& io, const HydraulicFunctions& soil) {
       io.say({" Groundwater depth above 1000000 cm not computed "});
       continue;
     }
+    io.begin_pass("Internal drainage");
+    io.input("groundwater depth", depth, "cm");
     io.report(kDepth, {depth});
 
     const Profile profile{depth, equilibrium_storage(soil, depth)};
     const FormatItem storage_line[] = {profile.storage, soil.parameters().ths - profile.storage / depth};
     io.show_and_report(kStorage, storage_line);
+    io.result("equilibrium storage", storage_line[0].real, "cm");
+    io.result("drainable porosity", storage_line[1].real, "cm3/cm3");
 
     double typed_days = 0;
     io.say({" MAXIMUM DRAINAGE TIME (days, integer!):   "});
     io.read("maximum drainage time", typed_days);
     const std::int32_t days = truncate_single(typed_days);
     io.report(kMaxTime, {days});
+    io.input("maximum drainage time", days, "d");
+    tables::Table rows = io.open_table(kDays);
     io.show_and_report(kHeading);
 
     // A 64-bit day counter: the last day may be the largest 32-bit value.
     CrankMemo integrals;
     for (std::int64_t day = 1; day <= days; ++day) {
-      const DayEnd end = drain_day(io, soil, profile, double(day), integrals);
+      const DayEnd end = drain_day(io, soil, profile, double(day), integrals, rows);
       if (end == DayEnd::cannot_execute) return DepthLoopEnd::restart;
       if (end != DayEnd::row) break;
     }

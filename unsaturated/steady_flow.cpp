@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "console/report_rules.hpp"
@@ -33,6 +34,20 @@ const ProgramFormat kReportTitle("(2X,//,2X,'STEADY-STATE VERTICAL FLOW ')");
 const ProgramFormat kConsoleTitle(
     "(//,'  Steady-state vertical flow, ',                         "
     "'UPWARD POSITIVE, DOWNWARD NEGATIVE ',/)");
+
+// Option 1: the rows of the report and the finishing row, elevation upward.
+const tables::TableSpec kProfile{
+    .what = "profile",
+    .title = "Pressure head profile above the water table",
+    .columns = {{"z", "cm"}, {"hp", "cm"}},
+    .charts = {tables::LineChart{.x = {.column = 1}, .series = {0}}}};
+
+// Option 2: the 25 fluxes and the heights at which the top pressure head is reached.
+const tables::TableSpec kHeights{
+    .what = "heights",
+    .title = "Height above the water table reaching the top pressure head",
+    .columns = {{"q", "cm/d"}, {"z", "cm"}},
+    .charts = {tables::LineChart{.x = {.column = 0}, .series = {1}}}};
 
 }  // namespace
 
@@ -157,6 +172,17 @@ void enter_layers(Dialogue& io, const Soil& p, Layered& l) {
       k = 1;  // the layer input starts again at layer 2
     }
   }
+  for (std::int32_t k = 2; k <= 3; ++k) {
+    const int i = k - 1;
+    const std::string layer = "layer " + std::to_string(k) + " ";
+    io.input(layer + "lowest elevation", l.low_bound[i], "cm");
+    io.input(layer + "thr", l.thr[i], "cm3/cm3");
+    io.input(layer + "ths", l.ths[i], "cm3/cm3");
+    io.input(layer + "alpha", l.alpha[i], "1/cm");
+    io.input(layer + "n", l.n[i], "-");
+    io.input(layer + "expo", l.expo[i], "-");
+    io.input(layer + "Ks", l.conds[i], "cm/d");
+  }
   const std::array<FormatItem, 24> items{
       std::int32_t(1), l.low_bound[0], l.thr[0], l.ths[0], l.alpha[0], l.n[0], l.expo[0], l.conds[0],
       std::int32_t(2), l.low_bound[1], l.thr[1], l.ths[1], l.alpha[1], l.n[1], l.expo[1], l.conds[1],
@@ -181,6 +207,8 @@ bool profile_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
   io.say({" smallest desirable hp in case of q>0 or greatest z in case of q<0 "});
   double lim = 0;
   io.read("limit", lim);
+  io.input("flux q (upward positive)", q, "cm/d");
+  io.input(q >= 0 ? "smallest pressure head" : "greatest elevation", lim, "cm");
 
   const double conds = soil.conds;
   double first_dz = conds <= 5 ? 0.25 : 0.5;
@@ -194,7 +222,10 @@ bool profile_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
   }
 
   const Profile profile = integrate_profile(soil, last, layers, q, lim, first_dz);
-  for (const ProfileRow& r : profile.rows) io.report(kProfileRow, {r.z, r.hp});
+  tables::Table rows = io.open_table(kProfile);
+  for (const ProfileRow& r : profile.rows) io.report(kProfileRow, {r.z, r.hp}, rows);
+  io.result("elevation reached", profile.z, "cm");
+  io.result("pressure head there", -profile.h, "cm");
 
   if (profile.end == ProfileEnd::limit) {
     io.say({" done, limit reached "});
@@ -204,7 +235,7 @@ bool profile_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
     if (layers) bound(soil, *layers, 0);
     return false;
   }
-  io.show_and_report(kProfileRow, {profile.z, -profile.h});
+  io.show_and_report(kProfileRow, {profile.z, -profile.h}, rows);
   if (q > 0) io.say({"z does not change any more "});
   if (q < 0) io.say({"hp does not change any more "});
   io.say({" continue with any integer"});
@@ -226,6 +257,8 @@ void heights_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
     if (hp_top <= -10) break;
     io.say({" wrong value, hp<-30  cm expected"});
   }
+  io.input("top pressure head", hp_top, "cm");
+  if (!layers && soil.bimodal == 0) io.result("drought point pressure head", hp_dry, "cm");
   std::array<double, 25> fluxes{};
   for (std::int32_t j = 1; j <= 25; ++j) fluxes[j - 1] = double(0.02f) * j;
   // Without layers every flux climbs the same suction steps: K once per step.
@@ -242,7 +275,8 @@ void heights_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
   io.show(kHeightsHeading, {hp_top});
   io.show(kPairs, table);
   io.report(kHeightsHeading, {hp_top});
-  io.report(kPairs, table);
+  tables::Table heights = io.open_table(kHeights);
+  io.report(kPairs, table, heights);
   io.say({"            "});
 }
 
@@ -251,6 +285,7 @@ void heights_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
 void steady_vertical_flow(Dialogue& io, Soil& soil, LastEvaluation& last, Layered& profile) {
   for (;;) {
     write_entry_block(io, {kReportTitle, TitleOrder::report_first, nullptr, &kConsoleTitle});
+    io.begin_pass("Steady vertical flow");
     double hp_dry = 0;
     if (soil.bimodal == 0) hp_dry = drought_point(HydraulicFunctions(soil, last));
     profile.low_bound[0] = 0;

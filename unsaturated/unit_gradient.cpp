@@ -16,6 +16,11 @@ const ProgramFormat kTitle("(2X,//,2X,'Unit gradient drainage ')");
 const ProgramFormat kLength("(5X,/,2X,' Length of soil column: ',F6.1)");
 const ProgramFormat kHeading("(5X,/,2X,'Time (days)  W (cm) ')");
 
+const tables::TableSpec kStorage{.what = "storage",
+                                 .title = "Water storage of the column over time",
+                                 .columns = {{"t", "d"}, {"W", "cm"}},
+                                 .charts = {tables::LineChart{.series = {1}}}};
+
 // K at effective saturation se through the inverse of the retention curve.
 HydraulicState evaluate_at_saturation(const HydraulicFunctions& soil, double se) {
   const Soil& p = soil.parameters();
@@ -134,7 +139,7 @@ namespace {
 
 // Rows for days first..last; stops at the first day the theory does not cover.
 void storage_table(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time, double length,
-                   std::int32_t first, std::int32_t last) {
+                   std::int32_t first, std::int32_t last, tables::Table& rows) {
   SlopeMemo slopes;
   // A 64-bit day counter: the last day may be the largest 32-bit value.
   for (std::int64_t day = first; day <= last; ++day) {
@@ -146,6 +151,8 @@ void storage_table(Dialogue& io, const HydraulicFunctions& soil, DryingTime& tim
     const double t_min = length / dk_dse;
     if (length > z_max || t < t_min) {
       io.say({" max. soil column length, min. t  ", z_max, t_min});
+      io.result("greatest column length at the day", z_max, "cm");
+      io.result("earliest day for the column", t_min, "d");
       return;
     }
     // Each depth's search starts from the saturation found at the depth before.
@@ -157,7 +164,7 @@ void storage_table(Dialogue& io, const HydraulicFunctions& soil, DryingTime& tim
       se = root.se;
       return root.theta;
     });
-    io.show_and_report(kRow, {t, storage});
+    io.show_and_report(kRow, {t, storage}, rows);
   }
 }
 
@@ -174,13 +181,18 @@ void unit_gradient_drainage(Dialogue& io, const HydraulicFunctions& soil, Drying
     io.say({" Length of soil column (cm), less than zero means exit"});
     io.read("length of soil column", length);
     if (length <= 0) return;
+    io.begin_pass("Unit-gradient drainage");
+    io.input("column length", length, "cm");
     io.report(kLength, {length});
     std::int32_t first = 0;
     std::int32_t last = 0;
     io.say({"  first and last day of drainage time (integer), "});
     io.read("first and last day", first, last);
+    io.input("first day", first, "d");
+    io.input("last day", last, "d");
+    tables::Table rows = io.open_table(kStorage);
     io.show_and_report(kHeading);
-    storage_table(io, soil, time, length, first, last);
+    storage_table(io, soil, time, length, first, last, rows);
   }
 }
 

@@ -83,6 +83,21 @@ TEST(DirectorySink, CsvHoldsEveryRowAtFullPrecision) {
   EXPECT_NE(flow.find(">Q (m2/d)</text>"), std::string::npos);
 }
 
+// A write that holds several rows (a report record of many pairs) is split by
+// the width of the table.
+TEST(DirectorySink, RowsOfOneWriteSplitByTheWidth) {
+  TempDir dir;
+  DirectorySink sink(dir.path());
+  sink.begin_pass("Horizontal flow");
+  Table profile = sink.open(kProfile);
+  EXPECT_EQ(profile.width(), 3u);
+  const double values[] = {0, 1, 2, 3, 4, 5, 6};
+  profile.rows(std::span<const double>(values, 6));
+  EXPECT_THROW(profile.rows(values), std::logic_error);  // one value left over
+  sink.finish();
+  EXPECT_EQ(read_file(dir.path() / "01-horizontal-flow-profile.csv"), "x (m),H (m),Q (m2/d)\n0,1,2\n3,4,5\n");
+}
+
 TEST(DirectorySink, PageShowsEveryPassInOrder) {
   TempDir dir;
   {
@@ -137,6 +152,30 @@ TEST(DirectorySink, SameRunSameBytes) {
   for (const std::string& name : names) {
     EXPECT_EQ(read_file(first.path() / name), read_file(second.path() / name)) << name;
   }
+}
+
+// A run into the directory of an earlier, longer run: each file is the new
+// run's, with nothing of the old one after it, and the old files are replaced,
+// not rewritten (a hard link to one still reads the earlier run).
+TEST(DirectorySink, EarlierRunsFilesAreReplaced) {
+  TempDir fresh;
+  TempDir reused;
+  {
+    DirectorySink a(fresh.path());
+    write_sample_run(a);
+  }
+  const auto names = file_names(fresh.path());
+  const std::string longer(100000, 'x');
+  for (const std::string& name : names) write_file(reused.path() / name, longer);
+  fs::create_hard_link(reused.path() / names.front(), reused.path() / "kept");
+  {
+    DirectorySink b(reused.path());
+    write_sample_run(b);
+  }
+  for (const std::string& name : names) {
+    EXPECT_EQ(read_file(reused.path() / name), read_file(fresh.path() / name)) << name;
+  }
+  EXPECT_EQ(read_file(reused.path() / "kept"), longer);
 }
 
 TEST(DirectorySink, EveryChartParsesAsXml) {

@@ -79,6 +79,17 @@ TEST(LineChart, AxesCoverTheGivenRange) {
   EXPECT_NE(svg.find(">-3</text>"), std::string::npos);
 }
 
+// Look-ups typed in any order: a dot for every point drawn, no line between
+// them, however many there are; a dot in the legend too.
+TEST(LineChart, PointsNotJoinedAreDotsOnly) {
+  LinePlot plot = broken_series();
+  plot.joined = false;
+  for (int i = 0; i < 60; ++i) plot.series[0].points.push_back({double(100 - i), double(i % 7)});
+  const std::string svg = line_chart_svg(plot);
+  EXPECT_TRUE(polyline_points(svg).empty());
+  EXPECT_EQ(count(svg, "<circle"), 7u + 60u + 1u);
+}
+
 TEST(ColourMap, ColoursAndBlankCells) {
   EXPECT_EQ(map_colour(0), "#440154");
   EXPECT_EQ(map_colour(1), "#fde725");
