@@ -77,14 +77,34 @@ void BM_InternalDrainage365Days(benchmark::State& state) {
 }
 BENCHMARK(BM_InternalDrainage365Days)->Unit(benchmark::kMillisecond);
 
+// 150 cm to the water table, one year and ten years: the days settle on the
+// same mean water contents, so most diffusivity integrals of the longer run
+// repeat an earlier one.
+void BM_InternalDrainage150cm365Days(benchmark::State& state) {
+  run(state, quillo::internal_drainage, "150\n365\n0\n");
+}
+BENCHMARK(BM_InternalDrainage150cm365Days)->Unit(benchmark::kMillisecond);
+
+void BM_InternalDrainage150cm3650Days(benchmark::State& state) {
+  run(state, quillo::internal_drainage, "150\n3650\n0\n");
+}
+BENCHMARK(BM_InternalDrainage150cm3650Days)->Unit(benchmark::kMillisecond);
+
+void unit_gradient(quillo::Dialogue& io, const quillo::HydraulicFunctions& soil) {
+  quillo::DryingTime time;
+  quillo::unit_gradient_drainage(io, soil, time);
+}
+
 // 100 cm column, days 1 to 100.
 void BM_UnitGradientDays1To100(benchmark::State& state) {
-  const Entry unit_gradient = [](quillo::Dialogue& io, const quillo::HydraulicFunctions& soil) {
-    quillo::DryingTime time;
-    quillo::unit_gradient_drainage(io, soil, time);
-  };
   run(state, unit_gradient, "100\n1\n100\n0\n");
 }
 BENCHMARK(BM_UnitGradientDays1To100)->Unit(benchmark::kMillisecond);
+
+// 100 cm column, days 1 to 2000.
+void BM_UnitGradientDays1To2000(benchmark::State& state) {
+  run(state, unit_gradient, "100\n1\n2000\n0\n");
+}
+BENCHMARK(BM_UnitGradientDays1To2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

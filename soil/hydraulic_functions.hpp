@@ -43,6 +43,13 @@ class HydraulicFunctions {
     return state;
   }
 
+  // The same with the inverse of the retention curve that led there.
+  std::optional<InverseEvaluation> inverse_at_water_content(double theta) const {
+    const std::optional<InverseEvaluation> evaluation = vangen_inverse(soil_, theta);
+    if (evaluation) last_.theta = evaluation->state.theta;
+    return evaluation;
+  }
+
  private:
   const Soil& soil_;
   LastEvaluation& last_;

@@ -31,6 +31,25 @@ HydraulicState vangen_from_suction(const Soil& soil, double h);
 // result is empty and the caller decides what follows.
 std::optional<HydraulicState> vangen_from_water_content(const Soil& soil, double theta);
 
+// The inverse of the unimodal retention curve at a water content, with the
+// saturation and its power Se^(1/m) that it passes through on the way to the
+// suction: a formula of the same saturation can take the power from here.
+struct RetentionInverse {
+  double se = 0;        // (theta - thr)/(ths - thr), clamped to [0, 1]
+  double se_inv_m = 0;  // Se^(1/m)
+  double h = 0;         // suction, cm
+};
+
+// vangen from a water content, with the inverse of the retention curve that
+// led to the state.
+struct InverseEvaluation {
+  RetentionInverse inverse;
+  HydraulicState state;
+};
+
+// As vangen_from_water_content, keeping the steps of the inverse.
+std::optional<InverseEvaluation> vangen_inverse(const Soil& soil, double theta);
+
 // The laws that vangen combines. Suctions in cm, conductivities in cm/d.
 
 // Saturated state at suction h: theta = ths, Se = kr = 1, C = 0, K = Ks and
@@ -42,6 +61,9 @@ HydraulicState saturated_state(const Soil& soil, double h);
 //   from 0 down;  h = (Se^(-1/m) - 1)^(1/n) / alpha.
 // Se = 1 gives h = 0, Se = 0 an infinite h.
 double retention_suction(const Soil& soil, double theta);
+
+// The same with the saturation and Se^(1/m) on the way.
+RetentionInverse invert_retention(const Soil& soil, double theta);
 
 // Van Genuchten retention with Mualem conductivity at suction h >= hcrit:
 //   Se = (1 + (alpha h)^n)^-m,  C = (n - 1) alpha^n h^n (ths - thr) / ((1 + (alpha h)^n)^(1+m) h),
@@ -78,11 +100,19 @@ inline HydraulicState saturated_state(const Soil& soil, double h) {
   return st;
 }
 
-inline double retention_suction(const Soil& soil, double theta) {
+inline RetentionInverse invert_retention(const Soil& soil, double theta) {
+  RetentionInverse inv;
   double se = (theta - soil.thr) / (soil.ths - soil.thr);
   if (!(se < 1)) se = 1;  // a NaN saturation counts as saturated
   if (!(se > 0)) se = 0;
-  return std::pow(1 / std::pow(se, soil.inv_m) - 1, soil.inv_n) * (1 / soil.alpha);
+  inv.se = se;
+  inv.se_inv_m = std::pow(se, soil.inv_m);
+  inv.h = std::pow(1 / inv.se_inv_m - 1, soil.inv_n) * (1 / soil.alpha);
+  return inv;
+}
+
+inline double retention_suction(const Soil& soil, double theta) {
+  return invert_retention(soil, theta).h;
 }
 
 inline double near_saturation_conductivity(const Soil& soil, double h, double k) {
@@ -139,6 +169,12 @@ inline HydraulicState vangen_from_suction(const Soil& soil, double h) {
   st.diff = st.k / st.cap;
   st.theta = st.se * (soil.ths - soil.thr) + soil.thr;
   return st;
+}
+
+inline std::optional<InverseEvaluation> vangen_inverse(const Soil& soil, double theta) {
+  if (soil.bimodal == 1) return std::nullopt;
+  const RetentionInverse inverse = invert_retention(soil, theta);
+  return InverseEvaluation{inverse, vangen_from_suction(soil, inverse.h)};
 }
 
 inline std::optional<HydraulicState> vangen_from_water_content(const Soil& soil, double theta) {

@@ -6,6 +6,7 @@
 
 #include "console/report_rules.hpp"
 #include "soil/constants.hpp"
+#include "soil/exact_memo.hpp"
 #include "soil/quadrature.hpp"
 #include "unsaturated/calculators.hpp"
 #include "unsaturated/inverse_evaluation.hpp"
@@ -76,6 +77,29 @@ double gardner_series(double diffusivity, double t, double depth) {
 
 enum class DayEnd { row, no_drainage, bimodal, cannot_execute };
 
+// Crank's integral over [mean, theta_i] as a day uses it, with the water
+// content of the last evaluation of the soil once the integral is done.
+struct CrankIntegral {
+  double integral = 0;    // cm2/d
+  double last_theta = 0;  // cm3/cm3
+};
+
+CrankIntegral crank_integral(const HydraulicFunctions& soil, double mean, double theta_i) {
+  const double integral =
+      simpson(mean, theta_i, 400, [&](double theta) { return crank1(soil, theta_i, theta); });
+  return {integral, soil.last().theta};
+}
+
+// The integrals of one groundwater depth. The soil stands still while the
+// depth's days run, every day starts from the same mean water content and
+// the later days settle on the same few, so the same integral comes back
+// day after day. The key is both bounds and the water content of the last
+// evaluation before the integral: an integral whose abscissae all lie within
+// 1e-6 of theta_i or above evaluates nothing and leaves that one in place.
+// Eight slots (about 400 bytes) hold every integral that recurs over a
+// depth's days; the memo ends with the depth, before the soil can change.
+using CrankMemo = ExactMemo<3, CrankIntegral, 8>;
+
 struct Profile {
   double depth;    // L, cm
   double storage;  // W_eq, cm
@@ -83,7 +107,7 @@ struct Profile {
 
 // One day: the mean water content and Crank's mean diffusivity found together.
 DayEnd drain_day(Dialogue& io, const HydraulicFunctions& soil, const Profile& profile, double t,
-                 tables::Table& days) {
+                 CrankMemo& integrals, tables::Table& days) {
   const double L = profile.depth;
   const double theta_i = (1 - double(0.02f)) * soil.parameters().ths;
   const double drainable = theta_i * L - profile.storage;
@@ -103,8 +127,10 @@ DayEnd drain_day(Dialogue& io, const HydraulicFunctions& soil, const Profile& pr
   double mean_new = mean;
   for (;;) {
     iterations = iterations + 1;
-    const double integral =
-        simpson(mean, theta_i, 400, [&](double theta) { return crank1(soil, theta_i, theta); });
+    const CrankIntegral crank = integrals.recall(exact_key(mean, theta_i, soil.last().theta),
+                                                 [&] { return crank_integral(soil, mean, theta_i); });
+    soil.last().theta = crank.last_theta;
+    const double integral = crank.integral;
     const double diffusivity =
         double(1.85f) * integral / std::pow(theta_i - mean, double(1.85f));
     const double series = gardner_series(diffusivity, t, L);
@@ -158,8 +184,9 @@ DepthLoopEnd depth_loop(Dialogue& io, const HydraulicFunctions& soil) {
     io.show_and_report(kHeading);
 
     // A 64-bit day counter: the last day may be the largest 32-bit value.
+    CrankMemo integrals;
     for (std::int64_t day = 1; day <= days; ++day) {
-      const DayEnd end = drain_day(io, soil, profile, double(day), rows);
+      const DayEnd end = drain_day(io, soil, profile, double(day), integrals, rows);
       if (end == DayEnd::cannot_execute) return DepthLoopEnd::restart;
       if (end != DayEnd::row) break;
     }

@@ -18,4 +18,10 @@ inline HydraulicState state_at_water_content(const HydraulicFunctions& soil, dou
   throw BimodalInverseRefused{};
 }
 
+// The same with the inverse of the retention curve that led there.
+inline InverseEvaluation inverse_at_water_content(const HydraulicFunctions& soil, double theta) {
+  if (const auto evaluation = soil.inverse_at_water_content(theta)) return *evaluation;
+  throw BimodalInverseRefused{};
+}
+
 }  // namespace quillo

@@ -123,6 +123,25 @@ HeadHeight height_of_head(Soil& soil, LastEvaluation& last, const Layered* layer
   return {z, h};
 }
 
+std::vector<HeadHeight> heights_of_head(const Soil& soil, LastEvaluation& last, std::span<const double> fluxes,
+                                        double hp_top) {
+  const HydraulicFunctions functions(soil, last);
+  std::vector<HeadHeight> heights(fluxes.size());
+  double h = 0;
+  // height_of_head's march, with each flux's z as it would have it.
+  do {
+    const double dh = h / 400 + double(0.2f);
+    h = h + dh / 2;
+    const double k = functions.at_suction(h).k;
+    h = h + dh / 2;
+    for (std::size_t j = 0; j < fluxes.size(); ++j) {
+      heights[j].z = heights[j].z + k * dh / (fluxes[j] + k);
+    }
+  } while (h < -hp_top);
+  for (HeadHeight& height : heights) height.h = h;
+  return heights;
+}
+
 namespace {
 
 // Water content halfway between 63 cm and 15800 cm suction, and its pressure head.
@@ -240,10 +259,15 @@ void heights_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
   }
   io.input("top pressure head", hp_top, "cm");
   if (!layers && soil.bimodal == 0) io.result("drought point pressure head", hp_dry, "cm");
+  std::array<double, 25> fluxes{};
+  for (std::int32_t j = 1; j <= 25; ++j) fluxes[j - 1] = double(0.02f) * j;
+  // Without layers every flux climbs the same suction steps: K once per step.
+  std::vector<HeadHeight> homogeneous;
+  if (!layers) homogeneous = heights_of_head(soil, last, fluxes, hp_top);
   std::vector<FormatItem> table;
   for (std::int32_t j = 1; j <= 25; ++j) {
-    const double q = double(0.02f) * j;
-    const double z = height_of_head(soil, last, layers, q, hp_top).z;
+    const double q = fluxes[j - 1];
+    const double z = layers ? height_of_head(soil, last, layers, q, hp_top).z : homogeneous[j - 1].z;
     io.say({" q,z ", q, z});
     table.push_back(q);
     table.push_back(z);

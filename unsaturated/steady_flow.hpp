@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "soil/hydraulic_functions.hpp"
@@ -47,5 +48,12 @@ struct HeadHeight {
 // Height above the water table at which the suction reaches -hp_top under the
 // upward flux q, by the midpoint rule in h.
 HeadHeight height_of_head(Soil& soil, LastEvaluation& last, const Layered* layers, double q, double hp_top);
+
+// The same for several upward fluxes in a homogeneous soil. Its suction
+// steps do not depend on the flux, so one march evaluates K once per step
+// for all of them; each height is height_of_head's, bit for bit, and the
+// water content left in `last` is that of height_of_head's last evaluation.
+std::vector<HeadHeight> heights_of_head(const Soil& soil, LastEvaluation& last, std::span<const double> fluxes,
+                                        double hp_top);
 
 }  // namespace quillo

@@ -27,38 +27,78 @@ HydraulicState evaluate_at_saturation(const HydraulicFunctions& soil, double se)
   return state_at_water_content(soil, p.thr + (p.ths - p.thr) * se);
 }
 
-}  // namespace
-
-Zero2 zero2(const HydraulicFunctions& soil, double target, double se) {
-  const Soil& p = soil.parameters();
-  Zero2 out;
+double clamp_saturation(double se) {
   if (!(se <= 1)) se = 1;  // NaN counts as saturated
   if (se <= 0) se = 0;
-  out.se = se;
-  const HydraulicState at_se = state_at_water_content(soil, p.thr + se * (p.ths - p.thr));
-  out.h = at_se.h;
+  return se;
+}
+
+// The slope of K at a clamped saturation, from an evaluation there (and,
+// near saturation under the modification, one more below it).
+SlopeAtSaturation slope_at(const HydraulicFunctions& soil, double se) {
+  const Soil& p = soil.parameters();
+  const InverseEvaluation at_se = inverse_at_water_content(soil, p.thr + se * (p.ths - p.thr));
+  SlopeAtSaturation out;
+  out.h = at_se.state.h;
   double dk_dse = 0;
-  if (p.schaap == 2 && at_se.h < double(40.0f)) {
+  if (p.schaap == 2 && at_se.state.h < double(40.0f)) {
     // The blended conductivity near saturation has no closed-form slope:
     // a backward difference over half a percent of Se.
-    const double k_at_se = at_se.k;
+    const double k_at_se = at_se.state.k;
     const HydraulicState below = evaluate_at_saturation(soil, double(0.995f) * se);
     dk_dse = (k_at_se - below.k) / ((1 - double(0.995f)) * se);
   } else {
-    dk_dse = mualem_slope(p, se);
+    // The inverse has raised its own saturation, recomputed from the water
+    // content, to 1/m; where that saturation is se bit for bit, so is the power.
+    const double se_inv_m =
+        same_bits(at_se.inverse.se, se) ? at_se.inverse.se_inv_m : std::pow(se, p.inv_m);
+    dk_dse = mualem_slope(p, se, se_inv_m);
   }
   out.dk_dse = dk_dse;
   out.dk_dtheta = dk_dse / (p.ths - p.thr);
+  out.last_theta = soil.last().theta;
+  return out;
+}
+
+Zero2 residual_at(const SlopeAtSaturation& slope, double se, double target) {
+  Zero2 out;
+  out.se = se;
+  out.h = slope.h;
+  out.dk_dse = slope.dk_dse;
+  out.dk_dtheta = slope.dk_dtheta;
   out.residual = out.dk_dtheta - target;
   return out;
 }
 
+}  // namespace
+
+Zero2 zero2(const HydraulicFunctions& soil, double target, double se) {
+  se = clamp_saturation(se);
+  return residual_at(slope_at(soil, se), se, target);
+}
+
+Zero2 zero2(const HydraulicFunctions& soil, double target, double se, SlopeMemo& slopes) {
+  se = clamp_saturation(se);
+  const SlopeAtSaturation slope = slopes.recall(exact_key(se), [&] { return slope_at(soil, se); });
+  soil.last().theta = slope.last_theta;
+  return residual_at(slope, se, target);
+}
+
 NewtonRoot newton(const HydraulicFunctions& soil, double depth, double time, double se_start) {
+  SlopeMemo slopes;
+  return newton(soil, depth, time, se_start, slopes);
+}
+
+NewtonRoot newton(const HydraulicFunctions& soil, double depth, double time, double se_start,
+                  SlopeMemo& slopes) {
   const double target = depth / time;
-  const Zero2 z0 = zero2(soil, target, se_start);
+  // The start is where the search of the depth before ended: its slope is
+  // in the memo. The points that follow are new to the table.
+  const Zero2 z0 = zero2(soil, target, se_start, slopes);
   double s0 = z0.se;
   double f0 = z0.residual;
   const Zero2 z1 = zero2(soil, target, double(1.01f) * s0);
+  Zero2 last = z1;
   const double f1 = z1.residual;
   // The first slope keeps the nominal step even when s1 was clamped to 1.
   double slope = (f1 - f0) / (double(0.01f) * s0);
@@ -80,6 +120,7 @@ NewtonRoot newton(const HydraulicFunctions& soil, double depth, double time, dou
       break;
     }
     const Zero2 z = zero2(soil, target, s_new);
+    last = z;
     s_new = z.se;
     const double f_new = z.residual;
     if (std::fabs(s_new - s0) < 1e-5 || std::fabs(a) < 2e-6) break;
@@ -87,6 +128,9 @@ NewtonRoot newton(const HydraulicFunctions& soil, double depth, double time, dou
     f0 = f_new;
     s0 = s_new;
   }
+  // The saturation evaluated last is where the next depth's search starts
+  // (the root, unless the search gave up).
+  slopes.remember(exact_key(last.se), {last.h, last.dk_dse, last.dk_dtheta, soil.last().theta});
   const Soil& p = soil.parameters();
   return {p.thr + (p.ths - p.thr) * s_new, s_new, end};
 }
@@ -96,6 +140,7 @@ namespace {
 // Rows for days first..last; stops at the first day the theory does not cover.
 void storage_table(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time, double length,
                    std::int32_t first, std::int32_t last, tables::Table& rows) {
+  SlopeMemo slopes;
   // A 64-bit day counter: the last day may be the largest 32-bit value.
   for (std::int64_t day = first; day <= last; ++day) {
     const double t = double(day);
@@ -113,7 +158,7 @@ void storage_table(Dialogue& io, const HydraulicFunctions& soil, DryingTime& tim
     // Each depth's search starts from the saturation found at the depth before.
     double se = double(0.95f);
     const double storage = simpson(double(0.1f), length + double(0.05f), 100, [&](double z) {
-      const NewtonRoot root = newton(soil, z, t, se);
+      const NewtonRoot root = newton(soil, z, t, se, slopes);
       if (root.end == NewtonEnd::no_convergence) io.say({" subroutine NEWTON no convergence "});
       if (root.end == NewtonEnd::failed) io.say({" NEWTON failed "});
       se = root.se;

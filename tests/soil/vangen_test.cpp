@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -280,10 +281,48 @@ TEST(HydraulicFunctions, KeepTheWaterContentOfTheLastEvaluation) {
   EXPECT_EQ(last.theta, vangen_from_suction(soil, 100).theta);
   const double middle = (loam.thr + loam.ths) / 2;
   EXPECT_EQ(functions.at_water_content(middle)->theta, last.theta);
+  functions.at_suction(100);
+  EXPECT_EQ(functions.inverse_at_water_content(middle)->state.theta, last.theta);
   const double kept = last.theta;
   soil.bimodal = 1;  // the functions see the soil as it stands
   EXPECT_FALSE(functions.at_water_content(middle).has_value());
+  EXPECT_FALSE(functions.inverse_at_water_content(middle).has_value());
   EXPECT_EQ(last.theta, kept);
+}
+
+// The inverse that keeps its steps gives the same state as the plain one, bit
+// for bit, with the saturation it used and that saturation raised to 1/m.
+TEST(Vangen, InverseKeepsTheSaturationAndItsPowerOnTheWay) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double theta;
+    double se;  // the clamped saturation of the inverse
+  };
+  const double middle = (loam.thr + loam.ths) / 2;
+  const Soil soil = soil_of(loam);
+  const Case cases[] = {{middle, (middle - loam.thr) / (loam.ths - loam.thr)},
+                        {loam.thr, 0.0},
+                        {loam.thr - 0.01, 0.0},
+                        {loam.ths, 1.0},
+                        {nan, 1.0}};
+  const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  for (const Case& c : cases) {
+    const auto evaluation = vangen_inverse(soil, c.theta);
+    const auto plain = vangen_from_water_content(soil, c.theta);
+    ASSERT_TRUE(evaluation && plain) << c.theta;
+    EXPECT_EQ(evaluation->inverse.se, c.se) << c.theta;
+    EXPECT_EQ(evaluation->inverse.se_inv_m, std::pow(c.se, soil.inv_m)) << c.theta;
+    EXPECT_TRUE(same(evaluation->inverse.h, retention_suction(soil, c.theta))) << c.theta;
+    const HydraulicState& st = evaluation->state;
+    for (const auto& [got, want] : {std::pair{st.h, plain->h}, {st.theta, plain->theta}, {st.se, plain->se},
+                                    {st.cap, plain->cap}, {st.kr, plain->kr}, {st.k, plain->k},
+                                    {st.diff, plain->diff}}) {
+      EXPECT_TRUE(same(got, want)) << c.theta << ": " << got << " vs " << want;
+    }
+  }
+  Soil bimodal = soil;
+  bimodal.bimodal = 1;
+  EXPECT_FALSE(vangen_inverse(bimodal, middle).has_value());
 }
 
 TEST(Vangen, AllZeroParametersGiveNonFiniteValuesWithoutStopping) {

@@ -1,14 +1,20 @@
 // The pieces of the internal drainage calculator: counts taken from typed
-// reals, the storage integral and the diffusivity integrand.
+// reals, the storage integral, the diffusivity integrand, and one soil's
+// pass kept apart from the next soil's.
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "console/dialogue.hpp"
+#include "soil/exact_memo.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/vangen.hpp"
 #include "tests/unsaturated/unit_gradient_soil.hpp"
+#include "unsaturated/calculators.hpp"
 #include "unsaturated/internal_drainage.hpp"
 #include "unsaturated/inverse_evaluation.hpp"
 #include "unsaturated/single_truncation.hpp"
@@ -103,6 +109,48 @@ TEST(Crank1, BimodalSoilLeavesTheRunToTheProgram) {
   SoilSession t(kSlu);
   t.soil.bimodal = 1;
   EXPECT_THROW(crank1(t.functions(), 0.4, 0.2), BimodalInverseRefused);
+}
+
+// The console of the calculator on the given answers, the report thrown away.
+std::string drainage_console(const Soil& soil, const std::string& answers) {
+  std::istringstream in(answers);
+  std::ostringstream console;
+  std::ostringstream diagnostics;
+  Dialogue io(in, console, diagnostics);
+  io.open_report_path("/dev/null");
+  LastEvaluation last;
+  internal_drainage(io, HydraulicFunctions(soil, last));
+  io.flush();
+  return console.str();
+}
+
+// A matching point changes the conductivity alone. The next soil meets the
+// same bounds of Crank's integral, down to the bit, and the integral there
+// is another: integrals remembered beyond the pass of one soil would be
+// handed to the next, whose rows would replay the first soil's.
+TEST(InternalDrainagePass, AnotherConductivityMeetsTheSameBoundsWithAnotherIntegral) {
+  SoilSession first(kSlu);
+  SoilSession second(kSlu);
+  second.soil.conds = 2 * first.soil.conds;
+  const double depth = 150;
+  const double theta_i = (1 - double(0.02f)) * first.soil.ths;
+  const double mean = first.functions().at_suction(depth / 2).theta;
+  ASSERT_TRUE(same_bits(second.functions().at_suction(depth / 2).theta, mean));
+
+  const auto crank_integral = [&](SoilSession& s) {
+    return simpson(mean, theta_i, 400, [&](double theta) { return crank1(s.functions(), theta_i, theta); });
+  };
+  // Twice the conductivity is twice every diffusivity, exactly.
+  EXPECT_EQ(crank_integral(second), 2 * crank_integral(first));
+
+  // Each soil's table is its own, whichever soil ran before: after the
+  // faster soil, the first soil's table has its rows of day 1 and day 30.
+  const std::string answers = "150\n30\n0\n";
+  const std::string second_rows = drainage_console(second.soil, answers);
+  const std::string first_rows = drainage_console(first.soil, answers);
+  EXPECT_NE(first_rows.find("\n    1.00     5        0.38168      0.24106\n"), std::string::npos) << first_rows;
+  EXPECT_NE(first_rows.find("\n   30.00     5        0.32403      0.82406\n"), std::string::npos) << first_rows;
+  EXPECT_NE(second_rows, first_rows);
 }
 
 }  // namespace

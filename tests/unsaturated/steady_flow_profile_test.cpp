@@ -1,7 +1,10 @@
 // The integration of steady vertical flow against an independent quadrature of
 // dz/dh = K/(K + q) with the textbook Mualem-van Genuchten conductivity.
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,33 @@ TEST_F(SteadyFlowProfile, HeightOfATopHeadMatchesTheIntegral) {
     const HeadHeight top = height_of_head(soil, last, nullptr, c.q, c.hp_top);
     EXPECT_GE(top.h, -c.hp_top);
     EXPECT_NEAR(top.z, height(*c.soil, c.q, top.h), 0.005 * top.z);
+  }
+}
+
+// One march for many fluxes gives each flux the height, suction and last
+// water content of its own march, to the bit; a top head reached in the first
+// step, a zero flux and a vanishing one included.
+TEST_F(SteadyFlowProfile, OneMarchForManyFluxesIsEachFluxsOwn) {
+  struct Case {
+    const Curve* soil;
+    double hp_top;
+  };
+  const Case cases[] = {{&kLoam, -100}, {&kSand, -1e6}, {&kClay, -15000}, {&kLoam, -0.01}};
+  const double fluxes[] = {0.02, 0.1, 0.5, 0.0, 1e-300};
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hp_top);
+    use(*c.soil);
+    const std::vector<HeadHeight> together = heights_of_head(soil, last, fluxes, c.hp_top);
+    const double left_together = last.theta;
+    ASSERT_EQ(together.size(), std::size(fluxes));
+    for (std::size_t j = 0; j < std::size(fluxes); ++j) {
+      last.theta = -1;
+      const HeadHeight alone = height_of_head(soil, last, nullptr, fluxes[j], c.hp_top);
+      EXPECT_TRUE(same(together[j].z, alone.z)) << fluxes[j] << ": " << together[j].z << " vs " << alone.z;
+      EXPECT_TRUE(same(together[j].h, alone.h)) << fluxes[j];
+      EXPECT_TRUE(same(left_together, last.theta)) << fluxes[j];
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "soil/exact_memo.hpp"
 #include "soil/vangen.hpp"
 #include "tests/unsaturated/unit_gradient_soil.hpp"
 #include "unsaturated/unit_gradient.hpp"
@@ -50,6 +51,60 @@ INSTANTIATE_TEST_SUITE_P(
                       SlopeCase{"Slu", kSlu, 0.97}, SlopeCase{"Ls2", kLs2, 0.35},
                       SlopeCase{"Ls2", kLs2, 0.9}, SlopeCase{"Uu", kUu, 0.5},
                       SlopeCase{"fS", kFs, 0.1}, SlopeCase{"fS", kFs, 0.995}));
+
+// Mualem's slope takes Se^(1/m) from the inverse evaluation where the
+// inverse's own saturation is se bit for bit; elsewhere it raises se itself.
+// Either way the slope is the closed form's, to the bit.
+TEST(Zero2, SlopeIsTheClosedFormsWhereverThePowerComesFrom) {
+  int reused = 0;
+  int raised = 0;
+  for (const SoilRow& row : {kSlu, kLs2, kUu, kFs}) {
+    SoilSession t(row);
+    const Soil& soil = t.soil;
+    for (int i = 1; i < 1000; ++i) {
+      const double se = i / 1000.0;
+      const double theta = soil.thr + se * (soil.ths - soil.thr);
+      (same_bits(invert_retention(soil, theta).se, se) ? reused : raised) += 1;
+      ASSERT_EQ(zero2(t.functions(), 0, se).dk_dse, mualem_slope(soil, se)) << "se " << se;
+    }
+  }
+  EXPECT_GT(reused, 0);
+  EXPECT_GT(raised, 0);
+}
+
+// What zero2 gives and leaves behind, with the memo or without, whether the
+// memo knew the saturation or not; the residual follows each call's target.
+TEST(Zero2, MemoChangesNothing) {
+  struct Case {
+    const char* what;
+    int schaap;
+    double se;
+  };
+  const Case cases[] = {{"Mualem slope", 0, 0.6},
+                        {"difference quotient near saturation", 2, 0.98},
+                        {"clamped to saturation", 0, 1.5},
+                        {"clamped to zero", 0, -0.3}};
+  const auto same = [](double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); };
+  for (const Case& c : cases) {
+    SoilSession t(kSlu);
+    t.soil.schaap = c.schaap;
+    SlopeMemo slopes;
+    for (const double target : {2.0, 7.5}) {  // a miss, then a hit
+      zero2(t.functions(), 0, 0.3);            // another evaluation in between
+      const Zero2 remembered = zero2(t.functions(), target, c.se, slopes);
+      const double left = t.last.theta;
+      zero2(t.functions(), 0, 0.3);
+      const Zero2 computed = zero2(t.functions(), target, c.se);
+      EXPECT_TRUE(same(left, t.last.theta)) << c.what;
+      EXPECT_TRUE(same(remembered.se, computed.se)) << c.what;
+      EXPECT_TRUE(same(remembered.h, computed.h)) << c.what;
+      EXPECT_TRUE(same(remembered.dk_dse, computed.dk_dse)) << c.what;
+      EXPECT_TRUE(same(remembered.dk_dtheta, computed.dk_dtheta)) << c.what;
+      EXPECT_TRUE(same(remembered.residual, computed.residual)) << c.what;
+    }
+    EXPECT_EQ(slopes.size(), 1u);
+  }
+}
 
 TEST(Zero2, ClampsSaturationIntoUnitRange) {
   struct Case {
@@ -141,6 +196,44 @@ INSTANTIATE_TEST_SUITE_P(
                       RootCase{"Slu", kSlu, 100, 10, 0.5}, RootCase{"Ls2", kLs2, 30, 5, 0.95},
                       RootCase{"Uu", kUu, 100, 100, 0.95}, RootCase{"fS", kFs, 10, 2, 0.98},
                       RootCase{"fS", kFs, 100, 1000, 0.3}));
+
+// Along a column, each depth's search starts where the one before ended; the
+// memo of the table hands it that slope. Roots, end states and the water
+// content left behind are those of searches without it, bit for bit, also
+// where searches fail.
+TEST(Newton, MemoOfTheTableChangesNoRoot) {
+  const SoilRow odd{0.0f, 0.05f, 0.4f, 0.05f, 1.5f, -5.0f, 100.0f};
+  struct Case {
+    const char* soil;
+    SoilRow row;
+    int schaap;
+    double day;
+  };
+  const Case cases[] = {{"Slu", kSlu, 0, 3}, {"Slu modified", kSlu, 2, 3}, {"fS", kFs, 0, 40}, {"odd", odd, 0, 1}};
+  for (const Case& c : cases) {
+    SoilSession with(c.row);
+    SoilSession without(c.row);
+    with.soil.schaap = without.soil.schaap = c.schaap;
+    SlopeMemo slopes;
+    double se_with = 0.95;
+    double se_without = 0.95;
+    int failed = 0;
+    for (double z = 0.1; z < 100; z += 1.7) {
+      const NewtonRoot a = newton(with.functions(), z, c.day, se_with, slopes);
+      const NewtonRoot b = newton(without.functions(), z, c.day, se_without);
+      ASSERT_TRUE(same_bits(a.se, b.se)) << c.soil << " z " << z << ": " << a.se << " vs " << b.se;
+      ASSERT_TRUE(same_bits(a.theta, b.theta)) << c.soil << " z " << z;
+      ASSERT_EQ(a.end, b.end) << c.soil << " z " << z;
+      ASSERT_TRUE(same_bits(with.last.theta, without.last.theta)) << c.soil << " z " << z;
+      failed += a.end == NewtonEnd::failed;
+      se_with = a.se;
+      se_without = b.se;
+    }
+    if (std::string(c.soil) == "odd") {
+      EXPECT_GT(failed, 0);
+    }
+  }
+}
 
 // A search that starts above 1/1.01 has its perturbed point clamped to
 // saturation, where the slope of K is infinite: the first step is zero and
