@@ -64,7 +64,8 @@ class Writer {
   }
   void close() { raw("</svg>\n"); }
 
-  void text(double x, double y, std::string_view anchor, std::string_view content, std::string_view extra = {}) {
+  // The opening tag of a text at (x, y); extra holds further attributes.
+  void open_text(double x, double y, std::string_view anchor, std::string_view extra = {}) {
     raw("<text x=\"");
     num(x);
     raw("\" y=\"");
@@ -74,18 +75,16 @@ class Writer {
     raw("\"");
     raw(extra);
     raw(">");
+  }
+
+  void text(double x, double y, std::string_view anchor, std::string_view content, std::string_view extra = {}) {
+    open_text(x, y, anchor, extra);
     esc(content);
     raw("</text>\n");
   }
 
   void tick_label(double x, double y, std::string_view anchor, const Tick& tick) {
-    raw("<text x=\"");
-    num(x);
-    raw("\" y=\"");
-    num(y);
-    raw("\" text-anchor=\"");
-    raw(anchor);
-    raw("\">");
+    open_text(x, y, anchor);
     esc(tick.label);
     if (!tick.superscript.empty()) {
       raw("<tspan dy=\"-5\" font-size=\"9\">");
