@@ -169,7 +169,9 @@ TEST(CommandLineProgram, TablesOptionLeavesTheRunAsItIs) {
 }
 
 // The program run as a user without write permission anywhere it is sent,
-// even when the test runs as root (root may write into any directory).
+// even when the test runs as root (root may write into any directory). The
+// program runs from a copy in dir: the build tree may sit below a directory
+// that such a user cannot enter (a checkout under a private mktemp -d).
 struct UnprivilegedRun {
   int status = -1;
   std::string diagnostics;
@@ -177,8 +179,11 @@ struct UnprivilegedRun {
 
 UnprivilegedRun run_unprivileged(const fs::path& dir, const std::vector<std::string>& args,
                                  const std::string& input) {
-  const fs::path in = dir / "stdin.txt", err = dir / "stderr.txt";
+  const fs::path in = dir / "stdin.txt", err = dir / "stderr.txt", exe = dir / "quillo";
   { std::ofstream(in) << input; }
+  fs::copy_file(QUILLO_EXE, exe, fs::copy_options::overwrite_existing);
+  fs::permissions(exe, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
   const pid_t pid = fork();
   if (pid == 0) {
     const int in_fd = open(in.c_str(), O_RDONLY);
@@ -189,11 +194,11 @@ UnprivilegedRun run_unprivileged(const fs::path& dir, const std::vector<std::str
       _exit(120);
     }
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(121);
-    std::vector<char*> argv = {const_cast<char*>(QUILLO_EXE)};
+    std::vector<char*> argv = {const_cast<char*>(exe.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     char* envp[] = {nullptr};
-    execve(QUILLO_EXE, argv.data(), envp);
+    execve(exe.c_str(), argv.data(), envp);
     _exit(122);
   }
   int status = 0;
