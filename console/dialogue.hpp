@@ -23,6 +23,7 @@
 #include "console/format.hpp"
 #include "console/list_input.hpp"
 #include "console/list_output.hpp"
+#include "core/schema.hpp"
 #include "tables/sink.hpp"
 
 namespace quillo {
@@ -83,6 +84,9 @@ class Dialogue {
   // What the pass was given and what it found, with their units.
   void input(std::string_view name, double value, std::string_view unit);
   void result(std::string_view name, double value, std::string_view unit);
+  // The same under the label and unit of the calculator's schema.
+  void input(const core::InputSpec& spec, double value) { input(spec.shown(), value, spec.unit); }
+  void result(const core::ResultSpec& spec, double value) { result(spec.shown(), value, spec.unit); }
   // A table of the current pass, declared once by the calculator.
   [[nodiscard]] tables::Table open_table(const tables::TableSpec& spec);
   // The same for a table of look-ups that appears with its first row: opens

@@ -3,7 +3,10 @@
 // (furrows in centimetres), times in days.
 #pragma once
 
+#include <span>
+
 #include "console/dialogue.hpp"
+#include "core/calculator.hpp"
 #include "soil/hydraulic_functions.hpp"
 
 namespace quillo {
@@ -11,5 +14,8 @@ namespace quillo {
 void drain_spacing(Dialogue& io);                                           // drain_spacing.cpp
 void nonsteady_drainage(Dialogue& io, const HydraulicFunctions& soil);     // nonsteady_drainage.cpp
 void furrow_infiltration(Dialogue& io, const HydraulicFunctions& soil);    // furrow_infiltration.cpp
+
+// The domain's calculators as the scenario runs see them, in menu order.
+std::span<const core::Calculator* const> drainage_calculators();  // calculators.cpp
 
 }  // namespace quillo

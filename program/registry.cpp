@@ -51,7 +51,7 @@ constexpr Calculator kCalculators[] = {
      [](Run& r) { furrow_infiltration(r.io, r.functions()); }},
 
     {Menu::solute, 1, " Piston flow, linear sorption,first-order-decay     1 ", 14,
-     [](Run& r) { piston_flow(r.io, r.functions()); }},
+     [](Run& r) { piston_flow_dialogue(r.io, r.functions()); }},
     {Menu::solute, 2, " Breakthrough curve, step  input                    2 ", 15,
      [](Run& r) { step_breakthrough(r.io, r.soil); }},
     {Menu::solute, 3, " Breakthrough curve, pulse input                    3 ", 16,

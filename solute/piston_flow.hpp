@@ -2,6 +2,9 @@
 // equilibrium sorption and decaying by first-order decay.
 #pragma once
 
+#include "core/calculator.hpp"
+#include "soil/soil.hpp"
+
 namespace quillo {
 
 // The bulk density as used: a typed value below 0.1 g/cm3 means "unknown"
@@ -19,4 +22,36 @@ double arrival_time(double z, double theta, double r, double q);
 // Fraction of the compound left after time t at the given half-life.
 double remaining_fraction(double t, double half_life);
 
+namespace piston_flow {
+
+struct Inputs {
+  double half_life = 0;     // d
+  double bulk_density = 0;  // g/cm3 as typed; below 0.1: unknown
+  double kd = 0;            // cm3/g
+  double head = 0;          // soil water pressure head, cm (negative)
+  double depth = 0;         // cm below the surface
+};
+
+struct Result {
+  double bulk_density = 0;   // g/cm3 as used
+  double theta = 0;          // water content at the head, cm3/cm3
+  double flux = 0;           // -K(h), cm/d (downward negative)
+  double retardation = 0;    // -
+  double arrival_time = 0;   // d
+  double concentration = 0;  // relative concentration on arrival, -
+};
+
+// The front's arrival at the depth and what is left of the compound then.
+// The water content is that of the one evaluation of the soil, at the head.
+Result compute(const Soil& soil, const Inputs& in);
+
+// The inputs as used and the results, in the order of the schema.
+void publish(const Inputs& in, const Result& r, core::Events& events);
+
+const core::CalculatorSchema& schema();
+// A negative half-life is the dialogue's exit answer: refused.
+void run(const core::NamedInputs& inputs, core::Events& events);
+const core::Calculator& calculator();
+
+}  // namespace piston_flow
 }  // namespace quillo

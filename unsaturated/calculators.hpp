@@ -3,7 +3,10 @@
 // in days (infiltration times in minutes).
 #pragma once
 
+#include <span>
+
 #include "console/dialogue.hpp"
+#include "core/calculator.hpp"
 #include "soil/hydraulic_functions.hpp"
 #include "soil/soil.hpp"
 #include "unsaturated/drying_time.hpp"
@@ -35,5 +38,8 @@ void internal_drainage(Dialogue& io, const HydraulicFunctions& soil);  // intern
 void infiltration(Dialogue& io, Soil& soil, LastEvaluation& last);
 
 void green_ampt(Dialogue& io, const HydraulicFunctions& soil);  // green_ampt.cpp
+
+// The domain's calculators as the scenario runs see them, in menu order.
+std::span<const core::Calculator* const> unsaturated_calculators();  // calculators.cpp
 
 }  // namespace quillo

@@ -1,0 +1,50 @@
+#include "core/named_inputs.hpp"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace quillo::core {
+
+void NamedInputs::set(std::string name, double value) { values_.insert_or_assign(std::move(name), value); }
+
+void NamedInputs::set(std::string name, std::vector<double> values) {
+  values_.insert_or_assign(std::move(name), std::move(values));
+}
+
+bool NamedInputs::has(std::string_view name) const { return values_.find(name) != values_.end(); }
+
+const NamedInputs::Value& NamedInputs::at(std::string_view name) const {
+  const auto it = values_.find(name);
+  if (it == values_.end()) throw std::logic_error("input not given: " + std::string(name));
+  return it->second;
+}
+
+double NamedInputs::number(std::string_view name) const {
+  const double* value = std::get_if<double>(&at(name));
+  if (value == nullptr) throw std::logic_error("input is a list, not a number: " + std::string(name));
+  return *value;
+}
+
+std::int32_t NamedInputs::integer(std::string_view name) const {
+  const double value = number(name);
+  // The reader takes only whole numbers in range; the test keeps the
+  // conversion defined whoever filled the inputs.
+  if (!(value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max()) ||
+      value != std::trunc(value)) {
+    throw std::logic_error("input is not a 32-bit whole number: " + std::string(name));
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+std::span<const double> NamedInputs::list(std::string_view name) const {
+  const std::vector<double>* values = std::get_if<std::vector<double>>(&at(name));
+  if (values == nullptr) throw std::logic_error("input is a number, not a list: " + std::string(name));
+  return *values;
+}
+
+double NamedInputs::number_or(std::string_view name, double fallback) const {
+  return has(name) ? number(name) : fallback;
+}
+
+}  // namespace quillo::core

@@ -1,0 +1,80 @@
+// What a calculator takes and gives, as data: every input with its name,
+// unit, meaning, default and valid range, every single result, and the
+// tables it computes. One schema per calculator serves every way in: the
+// dialogue takes its `--tables` labels from it, `quillo describe` prints it,
+// the scenario reader checks names and types against it.
+//
+// Names are snake_case without a unit (`drain_depth`, `ks`); the unit is a
+// field of its own. The label is what a pass's values file calls the value
+// (`--tables`), kept from the names people have read there.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tables/table.hpp"
+
+namespace quillo::core {
+
+enum class Topic { soil, unsaturated, groundwater, drainage, solute };
+std::string_view topic_name(Topic topic);  // "soil parameters", "unsaturated zone", ...
+
+enum class ValueKind {
+  number,   // a real
+  integer,  // a whole number (a choice or a count)
+  list,     // a list of reals: look-ups typed one after another in the dialogue
+};
+std::string_view kind_name(ValueKind kind);  // "number", "integer", "list"
+
+// An input that applies only in some cases: when the input `input` has one
+// of `values` (drain spacing's `case`, a yes/no option).
+struct Applies {
+  std::string input{};
+  std::vector<double> values{};
+};
+
+inline constexpr double unbounded = std::numeric_limits<double>::infinity();
+
+struct InputSpec {
+  std::string name{};     // snake_case
+  std::string unit{};     // "m/d", "cm", "-" (dimensionless), "" (a count or choice)
+  std::string meaning{};  // one line for people
+  ValueKind kind = ValueKind::number;
+  std::optional<double> default_value{};  // none: the input is required where it applies
+  double min = -unbounded;  // valid range, both ends included; the calculator
+  double max = unbounded;   // itself answers values outside it as its dialogue does
+  std::optional<Applies> applies{};  // none: always
+  std::string label{};  // the values file's name; empty: the name
+
+  [[nodiscard]] const std::string& shown() const { return label.empty() ? name : label; }
+};
+
+struct ResultSpec {
+  std::string name{};
+  std::string unit{};
+  std::string meaning{};
+  std::string label{};  // the values file's name; empty: the name
+
+  [[nodiscard]] const std::string& shown() const { return label.empty() ? name : label; }
+};
+
+struct CalculatorSchema {
+  std::string name{};     // "drain-spacing": scenarios, file names, addresses
+  std::string title{};    // "Drain spacing": the pass as people read it
+  std::string summary{};  // one line
+  Topic topic = Topic::unsaturated;
+  bool uses_soil = false;  // takes the `soil.*` inputs (described under "soil")
+  std::vector<InputSpec> inputs{};
+  std::vector<ResultSpec> results{};
+  std::vector<tables::TableSpec> tables{};
+
+  [[nodiscard]] const InputSpec* input(std::string_view name) const;
+  [[nodiscard]] const ResultSpec* result(std::string_view name) const;
+  [[nodiscard]] const tables::TableSpec* table(std::string_view what) const;
+};
+
+}  // namespace quillo::core

@@ -1,0 +1,145 @@
+#include "soil/soil_factory.hpp"
+
+#include <string>
+
+#include "soil/soils.hpp"
+
+namespace quillo {
+
+Soil make_soil(const SoilParameters& p) {
+  Soil soil{};
+  if (p.texture_class >= 1 && p.texture_class <= soil_classes) {
+    take_texture_class(soil, soils[static_cast<std::size_t>(p.texture_class - 1)]);
+    return soil;
+  }
+  soil.schaap = p.near_saturation ? 1 : 0;
+  soil.bimodal = p.bimodal ? 1 : 0;
+  soil.filmflow = p.film_flow ? 1 : 0;
+  soil.hcrit = saturated_suction;
+  soil.thr = p.thr;
+  soil.ths = p.ths;
+  if (p.bimodal) {
+    soil.w1 = p.w1;
+    soil.alpha1 = p.alpha1;
+    soil.gn1 = p.n1;
+    soil.w2 = p.w2;
+    soil.alpha2 = p.alpha2;
+    soil.gn2 = p.n2;
+    soil.m1 = 1 - 1 / soil.gn1;
+    soil.m2 = 1 - 1 / soil.gn2;
+  } else {
+    soil.alpha = p.alpha;
+    soil.n = p.n;
+    derive_van_genuchten(soil);
+    // The near-saturation modification only matters for fine-textured soils
+    // with small n; for larger n the request stays without effect.
+    if (soil.schaap == 1 && soil.n < double(1.2f)) soil.schaap = 2;
+  }
+  soil.expo = p.expo;
+  soil.conds = p.ks;
+  // Film flow only enters Durner's bimodal conductivity.
+  soil.film = 0;
+  soil.pfilm = 1;
+  if (p.bimodal && p.film_flow) {
+    soil.film = p.film;
+    soil.pfilm = p.pfilm;
+  }
+  return soil;
+}
+
+SoilParameters soil_parameters(const core::NamedInputs& in) {
+  SoilParameters p;
+  const auto number = [&](const char* name, double fallback) { return in.number_or(std::string("soil.") + name, fallback); };
+  const auto flag = [&](const char* name) { return number(name, 0) != 0; };
+  p.texture_class = in.has("soil.texture_class") ? in.integer("soil.texture_class") : 0;
+  p.thr = number("thr", 0);
+  p.ths = number("ths", 0);
+  p.alpha = number("alpha", 0);
+  p.n = number("n", 0);
+  p.expo = number("expo", 0);
+  p.ks = number("ks", 0);
+  p.near_saturation = flag("near_saturation");
+  p.bimodal = flag("bimodal");
+  p.w1 = number("w1", 0);
+  p.alpha1 = number("alpha1", 0);
+  p.n1 = number("n1", 0);
+  p.w2 = number("w2", 0);
+  p.alpha2 = number("alpha2", 0);
+  p.n2 = number("n2", 0);
+  p.film_flow = flag("film_flow");
+  p.film = number("film", 0);
+  p.pfilm = number("pfilm", 1);
+  return p;
+}
+
+std::variant<Soil, std::string> soil_from_inputs(const core::NamedInputs& in) {
+  const SoilParameters p = soil_parameters(in);
+  if (in.has("soil.texture_class")) {
+    if (p.texture_class < 1 || p.texture_class > soil_classes) {
+      return std::string("soil.texture_class: a class of the table, 1 to 34");
+    }
+    return make_soil(p);
+  }
+  const char* unimodal[] = {"thr", "ths", "alpha", "n", "expo", "ks"};
+  const char* bimodal[] = {"thr", "ths", "w1", "alpha1", "n1", "w2", "alpha2", "n2", "expo", "ks"};
+  const auto missing = [&](const auto& names) -> std::string {
+    for (const char* name : names) {
+      if (!in.has(std::string("soil.") + name)) return std::string("soil.") + name;
+    }
+    return {};
+  };
+  const std::string absent = p.bimodal ? missing(bimodal) : missing(unimodal);
+  if (!absent.empty()) return "the soil needs soil.texture_class or its parameters; " + absent + " is missing";
+  return make_soil(p);
+}
+
+namespace {
+
+core::CalculatorSchema make_soil_schema() {
+  using core::Applies;
+  using core::InputSpec;
+  using core::ValueKind;
+  const Applies typed{"texture_class", {0}};
+  const Applies unimodal{"bimodal", {0}};
+  const Applies two_systems{"bimodal", {1}};
+  const Applies film{"film_flow", {1}};
+  core::CalculatorSchema s;
+  s.name = "soil";
+  s.title = "Soil";
+  s.summary = "The soil: a texture class of the table, or van Genuchten/Mualem parameters (Durner's bimodal curve optional)";
+  s.topic = core::Topic::soil;
+  s.inputs = {
+      {"texture_class", "", "texture class of the table, 1 to 34 (0 or absent: typed parameters)", ValueKind::integer,
+       0.0, 0, 34},
+      {"thr", "cm3/cm3", "residual water content", ValueKind::number, {}, 0, 1, typed},
+      {"ths", "cm3/cm3", "saturated water content", ValueKind::number, {}, 0, 1, typed},
+      {"alpha", "1/cm", "van Genuchten alpha", ValueKind::number, {}, 0, core::unbounded, unimodal},
+      {"n", "-", "van Genuchten n", ValueKind::number, {}, 1, core::unbounded, unimodal},
+      {"expo", "-", "Mualem tortuosity exponent (recommended -1 to 0.5)", ValueKind::number, {}, -core::unbounded,
+       core::unbounded, typed},
+      {"ks", "cm/d", "saturated hydraulic conductivity", ValueKind::number, {}, 0, core::unbounded, typed},
+      {"near_saturation", "", "near-saturation modification (1: yes, 0: no); in force for n < 1.2",
+       ValueKind::integer, 0.0, 0, 1, typed},
+      {"bimodal", "", "Durner's bimodal curve (1: yes, 0: no)", ValueKind::integer, 0.0, 0, 1, typed},
+      {"w1", "-", "weight of pore system 1", ValueKind::number, {}, 0, 1, two_systems},
+      {"alpha1", "1/cm", "alpha of pore system 1", ValueKind::number, {}, 0, core::unbounded, two_systems},
+      {"n1", "-", "n of pore system 1", ValueKind::number, {}, 1, core::unbounded, two_systems},
+      {"w2", "-", "weight of pore system 2", ValueKind::number, {}, 0, 1, two_systems},
+      {"alpha2", "1/cm", "alpha of pore system 2", ValueKind::number, {}, 0, core::unbounded, two_systems},
+      {"n2", "-", "n of pore system 2", ValueKind::number, {}, 1, core::unbounded, two_systems},
+      {"film_flow", "", "film-flow conductivity, bimodal soils only (1: yes, 0: no)", ValueKind::integer, 0.0, 0,
+       1, two_systems},
+      {"film", "-", "weight of the film-flow conductivity", ValueKind::number, 0.0, 0, core::unbounded, film},
+      {"pfilm", "-", "exponent of the film-flow conductivity", ValueKind::number, 1.0, 0, core::unbounded, film},
+  };
+  return s;
+}
+
+}  // namespace
+
+const core::CalculatorSchema& soil_schema() {
+  static const core::CalculatorSchema schema = make_soil_schema();
+  return schema;
+}
+
+}  // namespace quillo

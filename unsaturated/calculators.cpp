@@ -1,0 +1,10 @@
+#include "unsaturated/calculators.hpp"
+
+namespace quillo {
+
+std::span<const core::Calculator* const> unsaturated_calculators() {
+  static const core::Calculator* const list[] = {nullptr};
+  return std::span<const core::Calculator* const>(list, 0);
+}
+
+}  // namespace quillo
