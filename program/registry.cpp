@@ -28,7 +28,7 @@ constexpr Calculator kCalculators[] = {
     {Menu::unsaturated, 5, " Drying of bare soil by evaporation                  5", 6,
      [](Run& r) { evaporation(r.io, r.functions(), r.drying_time); }},
     {Menu::unsaturated, 6, " Internal drainage, bottom boundary: pressure head   6", 7,
-     [](Run& r) { internal_drainage(r.io, r.functions()); }},
+     [](Run& r) { internal_drainage_dialogue(r.io, r.functions()); }},
     {Menu::unsaturated, 7, " Unit gradient transient drainage                    7", 8,
      [](Run& r) { unit_gradient_drainage(r.io, r.functions(), r.drying_time); }},
     {Menu::unsaturated, 8, " Infiltration (1D, 3D)                               8", 9,

@@ -31,7 +31,7 @@ void steady_vertical_flow(Dialogue& io, Soil& soil, LastEvaluation& last, Layere
 void evaporation(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
 void unit_gradient_drainage(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
 
-void internal_drainage(Dialogue& io, const HydraulicFunctions& soil);  // internal_drainage.cpp
+void internal_drainage_dialogue(Dialogue& io, const HydraulicFunctions& soil);  // internal_drainage.cpp
 
 // infiltration.cpp: alpha (and alpha^n) of the soil are changed for one
 // pass when the wetting branch is asked for, and set back on every way out.
