@@ -92,7 +92,7 @@ BENCHMARK(BM_InternalDrainage150cm3650Days)->Unit(benchmark::kMillisecond);
 
 void unit_gradient(quillo::Dialogue& io, const quillo::HydraulicFunctions& soil) {
   quillo::DryingTime time;
-  quillo::unit_gradient_drainage(io, soil, time);
+  quillo::unit_gradient_drainage_dialogue(io, soil, time);
 }
 
 // 100 cm column, days 1 to 100.

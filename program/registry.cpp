@@ -30,7 +30,7 @@ constexpr Calculator kCalculators[] = {
     {Menu::unsaturated, 6, " Internal drainage, bottom boundary: pressure head   6", 7,
      [](Run& r) { internal_drainage_dialogue(r.io, r.functions()); }},
     {Menu::unsaturated, 7, " Unit gradient transient drainage                    7", 8,
-     [](Run& r) { unit_gradient_drainage(r.io, r.functions(), r.drying_time); }},
+     [](Run& r) { unit_gradient_drainage_dialogue(r.io, r.functions(), r.drying_time); }},
     {Menu::unsaturated, 8, " Infiltration (1D, 3D)                               8", 9,
      [](Run& r) { infiltration(r.io, r.soil, r.last); }},
     {Menu::unsaturated, 9, " Green and Ampt Infiltration (shallow groundwater)   9", 10,

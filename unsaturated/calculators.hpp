@@ -29,7 +29,7 @@ void steady_vertical_flow(Dialogue& io, Soil& soil, LastEvaluation& last, Layere
 
 // evaporation.cpp and unit_gradient.cpp share the last drying time.
 void evaporation(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
-void unit_gradient_drainage(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
+void unit_gradient_drainage_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
 
 void internal_drainage_dialogue(Dialogue& io, const HydraulicFunctions& soil);  // internal_drainage.cpp
 
