@@ -32,7 +32,7 @@ constexpr Calculator kCalculators[] = {
     {Menu::unsaturated, 7, " Unit gradient transient drainage                    7", 8,
      [](Run& r) { unit_gradient_drainage_dialogue(r.io, r.functions(), r.drying_time); }},
     {Menu::unsaturated, 8, " Infiltration (1D, 3D)                               8", 9,
-     [](Run& r) { infiltration(r.io, r.soil, r.last); }},
+     [](Run& r) { infiltration_dialogue(r.io, r.soil, r.last); }},
     {Menu::unsaturated, 9, " Green and Ampt Infiltration (shallow groundwater)   9", 10,
      [](Run& r) { green_ampt(r.io, r.functions()); }},
 

@@ -1,5 +1,6 @@
 #include "unsaturated/calculators.hpp"
 
+#include "unsaturated/infiltration.hpp"
 #include "unsaturated/internal_drainage.hpp"
 #include "unsaturated/unit_gradient.hpp"
 
@@ -9,6 +10,7 @@ std::span<const core::Calculator* const> unsaturated_calculators() {
   static const core::Calculator* const list[] = {
       &internal_drainage::calculator(),
       &unit_gradient_drainage::calculator(),
+      &infiltration::calculator(),
   };
   return list;
 }

@@ -33,9 +33,10 @@ void unit_gradient_drainage_dialogue(Dialogue& io, const HydraulicFunctions& soi
 
 void internal_drainage_dialogue(Dialogue& io, const HydraulicFunctions& soil);  // internal_drainage.cpp
 
-// infiltration.cpp: alpha (and alpha^n) of the soil are changed for one
-// pass when the wetting branch is asked for, and set back on every way out.
-void infiltration(Dialogue& io, Soil& soil, LastEvaluation& last);
+// infiltration.cpp: a pass with the wetting branch computes on a copy of the
+// soil with a larger alpha; a finished pass leaves alpha^n of the soil
+// derived afresh from its alpha.
+void infiltration_dialogue(Dialogue& io, Soil& soil, LastEvaluation& last);
 
 void green_ampt(Dialogue& io, const HydraulicFunctions& soil);  // green_ampt.cpp
 
