@@ -73,7 +73,7 @@ void run(benchmark::State& state, Entry calculator, const std::string& answers) 
 
 // 100 cm to the water table, 365 days.
 void BM_InternalDrainage365Days(benchmark::State& state) {
-  run(state, quillo::internal_drainage, "100\n365\n0\n");
+  run(state, quillo::internal_drainage_dialogue, "100\n365\n0\n");
 }
 BENCHMARK(BM_InternalDrainage365Days)->Unit(benchmark::kMillisecond);
 
@@ -81,18 +81,18 @@ BENCHMARK(BM_InternalDrainage365Days)->Unit(benchmark::kMillisecond);
 // same mean water contents, so most diffusivity integrals of the longer run
 // repeat an earlier one.
 void BM_InternalDrainage150cm365Days(benchmark::State& state) {
-  run(state, quillo::internal_drainage, "150\n365\n0\n");
+  run(state, quillo::internal_drainage_dialogue, "150\n365\n0\n");
 }
 BENCHMARK(BM_InternalDrainage150cm365Days)->Unit(benchmark::kMillisecond);
 
 void BM_InternalDrainage150cm3650Days(benchmark::State& state) {
-  run(state, quillo::internal_drainage, "150\n3650\n0\n");
+  run(state, quillo::internal_drainage_dialogue, "150\n3650\n0\n");
 }
 BENCHMARK(BM_InternalDrainage150cm3650Days)->Unit(benchmark::kMillisecond);
 
 void unit_gradient(quillo::Dialogue& io, const quillo::HydraulicFunctions& soil) {
   quillo::DryingTime time;
-  quillo::unit_gradient_drainage(io, soil, time);
+  quillo::unit_gradient_drainage_dialogue(io, soil, time);
 }
 
 // 100 cm column, days 1 to 100.

@@ -29,13 +29,14 @@ void steady_vertical_flow(Dialogue& io, Soil& soil, LastEvaluation& last, Layere
 
 // evaporation.cpp and unit_gradient.cpp share the last drying time.
 void evaporation(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
-void unit_gradient_drainage(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
+void unit_gradient_drainage_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
 
-void internal_drainage(Dialogue& io, const HydraulicFunctions& soil);  // internal_drainage.cpp
+void internal_drainage_dialogue(Dialogue& io, const HydraulicFunctions& soil);  // internal_drainage.cpp
 
-// infiltration.cpp: alpha (and alpha^n) of the soil are changed for one
-// pass when the wetting branch is asked for, and set back on every way out.
-void infiltration(Dialogue& io, Soil& soil, LastEvaluation& last);
+// infiltration.cpp: a pass with the wetting branch computes on a copy of the
+// soil with a larger alpha; a finished pass leaves alpha^n of the soil
+// derived afresh from its alpha.
+void infiltration_dialogue(Dialogue& io, Soil& soil, LastEvaluation& last);
 
 void green_ampt(Dialogue& io, const HydraulicFunctions& soil);  // green_ampt.cpp
 

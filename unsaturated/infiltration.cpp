@@ -1,59 +1,20 @@
 #include "unsaturated/infiltration.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
+#include <string>
 
+#include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
 #include "soil/constants.hpp"
 #include "soil/quadrature.hpp"
+#include "soil/soil_factory.hpp"
 #include "unsaturated/calculators.hpp"
 
 namespace quillo {
-namespace {
-
-const ProgramFormat kRadius("(2X,/,2X,'disk radius (cm) = ',F5.1)");
-const ProgramFormat kBlock(
-    "(5X,//,2X,' *****  1D/3D INFILTRATION     *****',//,        "
-    "2X,'Presssure head at soil surface:',     F7.1,/,                 "
-    "2X,'Pressure head prior to infiltration:',F7.1,/,                 "
-    "2X,'Matrix potential ',                   E13.6,' cm*cm/day')");
-const ProgramFormat kShape(
-    "(2X,'delta theta:',F6.3,                                    "
-    "/,2X,'Sorptivity :',E14.6,' cm/day**0.5',                         "
-    "/,2X,'Dependent parameters hstr and gamma: ',2F8.2)");
-const ProgramFormat kPondedHeading(
-    "(/,2X,' Time (min.)   cumulative infiltration, cm ',        "
-    "/,2X,     '               Haverkamp        Philip ')");
-const ProgramFormat kDiscHeading("(/,2X,' Time (min.)  Cumulative infiltration, cm3 ')");
-const ProgramFormat kPondedRow("(2X,3(E12.5,2X))");
-const ProgramFormat kDiscRow("(2X,2(E12.5,2X))");
-const ProgramFormat kPondedTime("(2X,' Time=',F8.2,'  Haverkamp:',E12.4,'  Philip:',E12.4)");
-const ProgramFormat kDiscTime("(2X,' Time=',F8.2,'  Cum.inf.: ',E12.4,'  cm3')");
-const ProgramFormat kAlpha("(5X,' alpha temporarily changed to ', F8.5)");
-
-// Ponded: cumulative infiltration by both formulas; disc: the volume. The
-// fixed table of 20 times, then the further times typed.
-const tables::TableSpec kPonded{
-    .what = "infiltration",
-    .title = "Cumulative infiltration under ponding",
-    .columns = {{"t", "min"}, {"I Haverkamp", "cm"}, {"I Philip", "cm"}},
-    .charts = {tables::LineChart{.series = {1, 2}}}};
-const tables::TableSpec kDisc{.what = "infiltration",
-                              .title = "Cumulative infiltration from the disc",
-                              .columns = {{"t", "min"}, {"V", "cm3"}},
-                              .charts = {tables::LineChart{.series = {1}}}};
-const tables::TableSpec kPondedTimes{
-    .what = "times",
-    .title = "Cumulative infiltration under ponding at further times",
-    .columns = {{"t", "min"}, {"I Haverkamp", "cm"}, {"I Philip", "cm"}},
-    .charts = {tables::LineChart{.series = {1, 2}, .joined = false}}};
-const tables::TableSpec kDiscTimes{.what = "times",
-                                   .title = "Cumulative infiltration from the disc at further times",
-                                   .columns = {{"t", "min"}, {"V", "cm3"}},
-                                   .charts = {tables::LineChart{.series = {1}, .joined = false}}};
-
-}  // namespace
 
 double fuente(const HydraulicFunctions& soil, double k_i, double h) {
   const HydraulicState st = soil.at_suction(h);
@@ -84,62 +45,303 @@ std::optional<CumulativeInfiltration> randel(const InfiltrationFlow& flow, doubl
   return out;
 }
 
+namespace infiltration {
+
+Initial initial_state(const Soil& soil, double head) {
+  const HydraulicState at_initial = vangen_from_suction(soil, -head);
+  return {head, at_initial.theta, at_initial.k};
+}
+
+double wetting_alpha(const Soil& soil, double a) { return a * soil.alpha + soil.alpha; }
+
+Soil wetting_soil(const Soil& soil, double a) {
+  Soil wet = soil;
+  wet.alpha = wetting_alpha(soil, a);
+  wet.alpha_n = std::pow(wet.alpha, wet.n);
+  return wet;
+}
+
 namespace {
 
-// The wetting branch is approximated by a larger alpha for one pass. The
-// entry soil comes back when the pass ends, when the pass is refused, and on
-// any other way out of the pass.
-class AlphaChange {
- public:
-  explicit AlphaChange(Soil& p) : p_(p), alpha_(p.alpha), alpha_n_(p.alpha_n) {}
-  AlphaChange(const AlphaChange&) = delete;
-  AlphaChange& operator=(const AlphaChange&) = delete;
-  ~AlphaChange() {
-    if (active_) restore_saved();
+// hstr from the integral of fuente over suction, never above -1.
+double characteristic_head(const HydraulicFunctions& soil, const Surface& surface, double k_i, double k_surface) {
+  const auto integrand = [&](double h) { return fuente(soil, k_i, h); };
+  const double i1 = simpson(1000, 50000, 100, integrand);
+  const double i2 = simpson(100, 1000, 500, integrand);
+  const double i3 = simpson(surface.suction(), 100, 500, integrand);
+  const double hstr = -(k_surface - k_i) * (i1 + i2 + i3) / (k_surface * k_surface);
+  return hstr <= -1 ? hstr : -1.0;
+}
+
+}  // namespace
+
+Pass parameters(const Soil& soil, const Initial& initial, double a, const Surface& surface) {
+  const Soil wet = wetting_soil(soil, a);
+  LastEvaluation last;
+  const HydraulicFunctions functions(wet, last);
+  Pass pass;
+  const HydraulicState at_surface = functions.at_suction(surface.suction());
+  double theta_surface = at_surface.theta;
+  const double k_surface = at_surface.k;
+  if (at_surface.h < double(5.0f)) theta_surface = double(0.95f) * theta_surface;
+  const double dtheta = theta_surface - initial.theta;
+  pass.dtheta = dtheta;
+  if (dtheta < double(0.01f)) {
+    pass.no_empty_pore_space = true;
+    pass.last_theta = last.theta;
+    return pass;
   }
 
-  // alpha (1 + a), written as a alpha + alpha.
-  double scale(double a) {
-    p_.alpha = a * p_.alpha + p_.alpha;
-    p_.alpha_n = std::pow(p_.alpha, p_.n);
-    active_ = true;
-    return p_.alpha;
+  const double k_i = initial.k;
+  InfiltrationFlow& p = pass.flow;
+  p.k_surface = k_surface;
+  p.k_initial = k_i;
+  pass.phi = mfp(functions, surface.suction() + double(0.1f), -initial.head);
+  p.sorptivity = std::sqrt(double(1.82f) * dtheta * pass.phi);
+  p.sorptivity_h2 = p.sorptivity * p.sorptivity + 2 * k_surface * surface.ponding * dtheta;
+  p.delta_k2 = (k_surface - k_i) * (k_surface - k_i);
+  pass.hstr = characteristic_head(functions, surface, k_i, k_surface);
+  double gamma = 2 * k_surface * (surface.ponding - pass.hstr) * dtheta / p.sorptivity_h2;
+  if (gamma <= 0 || gamma >= 1) gamma = 0.5;  // NaN passes unchanged
+  p.gamma = gamma;
+  pass.last_theta = last.theta;
+  return pass;
+}
+
+// A refused time shows NaN.
+Row at_time(const Pass& pass, const Surface& surface, double minutes, double t) {
+  Row row;
+  row.minutes = minutes;
+  row.haverkamp = std::numeric_limits<double>::quiet_NaN();
+  row.philip = std::numeric_limits<double>::quiet_NaN();
+  row.volume = std::numeric_limits<double>::quiet_NaN();
+  if (const auto infiltrated = randel(pass.flow, t)) {
+    row.haverkamp = infiltrated->haverkamp;
+    row.philip = infiltrated->philip;
+  } else {
+    row.refused = true;
   }
-  // Refused pass: both fields as they were.
-  void restore_saved() {
-    p_.alpha = alpha_;
-    p_.alpha_n = alpha_n_;
-    active_ = false;
+  if (surface.disc) {
+    const double r = surface.radius;
+    const InfiltrationFlow& p = pass.flow;
+    row.volume = pi * r * (r * row.haverkamp + double(0.75f) * (p.sorptivity * p.sorptivity) * t / pass.dtheta);
   }
-  // End of a pass: alpha as it was, alpha^n derived from it again.
-  void restore_alpha() {
-    p_.alpha = alpha_;
-    p_.alpha_n = std::pow(p_.alpha, p_.n);
-    active_ = false;
+  return row;
+}
+
+namespace {
+
+enum In { kHead, kAlphaAnswer, kDiscFlag, kPonding, kDiscHead, kRadius, kTimes };
+enum Out { kWettingAlpha, kDeltaTheta, kInitialK, kPhi, kSorptivity, kHstr, kGamma };
+
+// Ponded: cumulative infiltration by both formulas; disc: the volume. The
+// fixed table of 20 times, then the further times typed.
+const tables::TableSpec kPonded{
+    .what = "infiltration",
+    .title = "Cumulative infiltration under ponding",
+    .columns = {{"t", "min"}, {"I Haverkamp", "cm"}, {"I Philip", "cm"}},
+    .charts = {tables::LineChart{.series = {1, 2}}}};
+const tables::TableSpec kDisc{.what = "infiltration",
+                              .title = "Cumulative infiltration from the disc",
+                              .columns = {{"t", "min"}, {"V", "cm3"}},
+                              .charts = {tables::LineChart{.series = {1}}}};
+const tables::TableSpec kPondedTimes{
+    .what = "times",
+    .title = "Cumulative infiltration under ponding at further times",
+    .columns = {{"t", "min"}, {"I Haverkamp", "cm"}, {"I Philip", "cm"}},
+    .charts = {tables::LineChart{.series = {1, 2}, .joined = false}}};
+const tables::TableSpec kDiscTimes{.what = "times",
+                                   .title = "Cumulative infiltration from the disc at further times",
+                                   .columns = {{"t", "min"}, {"V", "cm3"}},
+                                   .charts = {tables::LineChart{.series = {1}, .joined = false}}};
+
+core::CalculatorSchema make_schema() {
+  using core::Applies;
+  using core::ValueKind;
+  const Applies ponded{"disc", {0}};
+  const Applies disc{"disc", {1}};
+  core::CalculatorSchema s;
+  s.name = "infiltration";
+  s.title = "Infiltration";
+  s.summary = "Cumulative infiltration under ponding (1D) or from a tension disc (3D): sorptivity, hstr, gamma";
+  s.topic = core::Topic::unsaturated;
+  s.uses_soil = true;
+  s.inputs = {
+      {"initial_head", "cm", "soil water pressure head before infiltration (negative)", ValueKind::number, {},
+       -core::unbounded, 0, {}, "initial pressure head"},
+      {"wetting_alpha", "-", "1: alpha doubled as a rough wetting branch for the pass, 0: kept (alpha (1 + a))",
+       ValueKind::number, 0.0, 0, 1, {}, "alpha answer (1: doubled, 0: kept)"},
+      {"disc", "", "1: infiltration from a tension disc (3D), 0: ponded (1D)", ValueKind::integer, 0.0, 0, 1},
+      {"ponding", "cm", "height of ponded water on the soil surface", ValueKind::number, 0.0, 0, core::unbounded,
+       ponded, "ponding depth"},
+      {"disc_head", "cm", "pressure head at the disc (negative)", ValueKind::number, {}, -core::unbounded, 0, disc,
+       "pressure head at the disc"},
+      {"radius", "cm", "radius of the disc", ValueKind::number, {}, 0, core::unbounded, disc, "disc radius"},
+      {"times", "min", "further times after the fixed table of 2 to 40 minutes (none: the fixed table alone)",
+       ValueKind::list, {}, 0, core::unbounded, {}, "further times"},
+  };
+  s.results = {
+      {"wetting_alpha", "1/cm", "alpha of the pass, where the answer changed it (above 0.1)",
+       "alpha of the wetting branch"},
+      {"delta_theta", "cm3/cm3", "water content at the surface less the initial water content", "delta theta"},
+      {"initial_conductivity", "cm/d", "conductivity of the initial state", "initial conductivity"},
+      {"flux_potential", "cm2/d", "matrix flux potential between the surface and the initial state",
+       "matrix flux potential"},
+      {"sorptivity", "cm/d^0.5", "sorptivity, sqrt(1.82 delta theta phi)", "sorptivity"},
+      {"hstr", "cm", "characteristic pressure head (never above -1)", "hstr"},
+      {"gamma", "-", "shape parameter gamma (0.5 where its formula leaves 0..1)", "gamma"},
+  };
+  s.tables = {kPonded, kDisc, kPondedTimes, kDiscTimes};
+  return s;
+}
+
+}  // namespace
+
+const core::CalculatorSchema& schema() {
+  static const core::CalculatorSchema s = make_schema();
+  return s;
+}
+
+void publish_head(double head, core::Events& events) { events.input(schema().inputs[kHead], head); }
+
+void publish_alpha(double a, double alpha, core::Events& events) {
+  const core::CalculatorSchema& s = schema();
+  events.input(s.inputs[kAlphaAnswer], a);
+  if (a > double(0.1f)) events.result(s.results[kWettingAlpha], alpha);
+}
+
+void publish(const Surface& surface, core::Events& events) {
+  const core::CalculatorSchema& s = schema();
+  if (surface.disc) {
+    events.input(s.inputs[kDiscHead], surface.disc_head);
+    events.input(s.inputs[kRadius], surface.radius);
+  } else {
+    events.input(s.inputs[kPonding], surface.ponding);
+  }
+}
+
+void publish(const Initial& initial, const Pass& pass, core::Events& events) {
+  const core::CalculatorSchema& s = schema();
+  events.result(s.results[kDeltaTheta], pass.dtheta);
+  events.result(s.results[kInitialK], initial.k);
+  events.result(s.results[kPhi], pass.phi);
+  events.result(s.results[kSorptivity], pass.flow.sorptivity);
+  events.result(s.results[kHstr], pass.hstr);
+  events.result(s.results[kGamma], pass.flow.gamma);
+}
+
+namespace {
+
+// The events of a run, each result and row that is not a finite number
+// announced by a notice that says why.
+class Announced final : public core::Events {
+ public:
+  explicit Announced(core::Events& to) : to_(to) {}
+  void input(const core::InputSpec& spec, double value) override { to_.input(spec, value); }
+  void result(const core::ResultSpec& spec, double value) override {
+    if (!std::isfinite(value)) to_.notice(spec.name + " is not a finite number for these inputs");
+    to_.result(spec, value);
+  }
+  std::size_t table(const tables::TableSpec& spec) override { return to_.table(spec); }
+  void row(std::size_t table, std::span<const double> values) override { to_.row(table, values); }
+  void notice(std::string_view text) override { to_.notice(text); }
+  void end(core::Ending ending, std::string_view message) override { to_.end(ending, message); }
+
+  // One time's row, after the notice of a refused time or of a value that
+  // is not finite.
+  void time_row(std::size_t table, const Surface& surface, const Row& row) {
+    const double ponded[] = {row.minutes, row.haverkamp, row.philip};
+    const double disc[] = {row.minutes, row.volume};
+    const std::span<const double> values = surface.disc ? std::span<const double>(disc) : std::span<const double>(ponded);
+    if (row.refused) {
+      to_.notice("Error:1+dlt/gma < 0");
+    } else if (!std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) {
+      to_.notice("The cumulative infiltration at this time is not a finite number");
+    }
+    to_.row(table, values);
   }
 
  private:
-  Soil& p_;
-  double alpha_;
-  double alpha_n_;
-  bool active_ = false;
+  core::Events& to_;
 };
 
-struct Surface {
-  bool disc = false;
-  double ponding = 0;     // H, cm
-  double disc_head = 0;   // hp_disc, cm
-  double radius = 0;      // r, cm
-  double suction() const { return disc ? -disc_head : 0.0; }
-  double head_shown() const { return disc ? disc_head : ponding; }
-};
+}  // namespace
 
-// The initial state of a pass, on the entry (drying) curve.
-struct Initial {
-  double head = 0;   // pressure head, cm
-  double theta = 0;  // theta_i, cm3/cm3
-  double k = 0;      // k_i, cm/d
-};
+void run(const core::NamedInputs& inputs, core::Events& to) {
+  Announced events(to);
+  const auto soil = soil_from_inputs(inputs);
+  if (const std::string* why = std::get_if<std::string>(&soil)) return events.end(core::Ending::refused, *why);
+  const Soil& given = std::get<Soil>(soil);
+  const double head = inputs.number("initial_head");
+  if (head >= 0) {
+    return events.end(core::Ending::refused, "initial_head: a head of 0 or above leaves the calculator");
+  }
+  if (std::isnan(head)) return events.end(core::Ending::refused, "initial_head: not a number");
+  const double a = inputs.number("wetting_alpha");
+  Surface surface;
+  surface.disc = inputs.integer("disc") == 1;
+  if (surface.disc) {
+    surface.disc_head = inputs.number("disc_head");
+    surface.radius = inputs.number("radius");
+  } else {
+    surface.ponding = inputs.number("ponding");
+  }
+  const std::span<const double> times = inputs.has("times") ? inputs.list("times") : std::span<const double>();
+  if (std::any_of(times.begin(), times.end(), [](double m) { return m < 0; })) {
+    return events.end(core::Ending::refused, "times: a negative time ends the pass in the dialogue");
+  }
+
+  const Initial initial = initial_state(given, head);
+  publish_head(head, events);
+  publish_alpha(a, wetting_alpha(given, a), events);
+  publish(surface, events);
+  const Pass pass = parameters(given, initial, a, surface);
+  if (pass.no_empty_pore_space) return events.end(core::Ending::refused, "No empty pore space available");
+  publish(initial, pass, events);
+
+  const core::CalculatorSchema& s = schema();
+  const std::size_t fixed = events.table(s.tables[surface.disc ? disc_table : ponded_table]);
+  fixed_table(pass, surface, [&](const Row& row) { events.time_row(fixed, surface, row); });
+  if (!times.empty()) {
+    const std::size_t further = events.table(s.tables[surface.disc ? disc_times_table : ponded_times_table]);
+    for (const double minutes : times) events.time_row(further, surface, at_further_time(pass, surface, minutes));
+  }
+  events.end(core::Ending::completed, "");
+}
+
+const core::Calculator& calculator() {
+  static const core::Calculator c{schema, run};
+  return c;
+}
+
+}  // namespace infiltration
+
+namespace {
+
+const ProgramFormat kRadius("(2X,/,2X,'disk radius (cm) = ',F5.1)");
+const ProgramFormat kBlock(
+    "(5X,//,2X,' *****  1D/3D INFILTRATION     *****',//,        "
+    "2X,'Presssure head at soil surface:',     F7.1,/,                 "
+    "2X,'Pressure head prior to infiltration:',F7.1,/,                 "
+    "2X,'Matrix potential ',                   E13.6,' cm*cm/day')");
+const ProgramFormat kShape(
+    "(2X,'delta theta:',F6.3,                                    "
+    "/,2X,'Sorptivity :',E14.6,' cm/day**0.5',                         "
+    "/,2X,'Dependent parameters hstr and gamma: ',2F8.2)");
+const ProgramFormat kPondedHeading(
+    "(/,2X,' Time (min.)   cumulative infiltration, cm ',        "
+    "/,2X,     '               Haverkamp        Philip ')");
+const ProgramFormat kDiscHeading("(/,2X,' Time (min.)  Cumulative infiltration, cm3 ')");
+const ProgramFormat kPondedRow("(2X,3(E12.5,2X))");
+const ProgramFormat kDiscRow("(2X,2(E12.5,2X))");
+const ProgramFormat kPondedTime("(2X,' Time=',F8.2,'  Haverkamp:',E12.4,'  Philip:',E12.4)");
+const ProgramFormat kDiscTime("(2X,' Time=',F8.2,'  Cum.inf.: ',E12.4,'  cm3')");
+const ProgramFormat kAlpha("(5X,' alpha temporarily changed to ', F8.5)");
+
+using infiltration::Initial;
+using infiltration::Pass;
+using infiltration::Row;
+using infiltration::Surface;
 
 void write_entry(Dialogue& io) {
   io.say({"         "});
@@ -159,91 +361,47 @@ Surface read_surface(Dialogue& io) {
     io.say({" Radius of the disc, cm "});
     io.read("radius of the disc", surface.radius);
     io.report(kRadius, {surface.radius});
-    io.input("pressure head at the disc", surface.disc_head, "cm");
-    io.input("disc radius", surface.radius, "cm");
   } else {
     io.say({" Height of ponded water on soil surface (cm) "});
     io.read("height of ponded water", surface.ponding);
-    io.input("ponding depth", surface.ponding, "cm");
   }
   return surface;
 }
 
-// hstr from the integral of fuente over suction, never above -1.
-double characteristic_head(const HydraulicFunctions& soil, const Surface& surface, double k_i, double k_surface) {
-  const auto integrand = [&](double h) { return fuente(soil, k_i, h); };
-  const double i1 = simpson(1000, 50000, 100, integrand);
-  const double i2 = simpson(100, 1000, 500, integrand);
-  const double i3 = simpson(surface.suction(), 100, 500, integrand);
-  const double hstr = -(k_surface - k_i) * (i1 + i2 + i3) / (k_surface * k_surface);
-  return hstr <= -1 ? hstr : -1.0;
-}
-
-// Sorptivity and the shape parameters hstr and gamma, echoed to both sinks.
-InfiltrationFlow infiltration_parameters(Dialogue& io, const HydraulicFunctions& soil, const Surface& surface,
-                                         const Initial& initial, double dtheta, double k_surface) {
-  const double k_i = initial.k;
-  InfiltrationFlow p;
-  p.k_surface = k_surface;
-  p.k_initial = k_i;
-  const double phi = mfp(soil, surface.suction() + double(0.1f), -initial.head);
-  io.say({" Matrix flux potential,phi=:", phi, " cm*cm/day"});
-  io.report(kBlock, {surface.head_shown(), initial.head, phi});
+// Sorptivity and the shape parameters, echoed to both sinks.
+void show_parameters(Dialogue& io, const Surface& surface, const Initial& initial, const Pass& pass) {
+  io.say({" Matrix flux potential,phi=:", pass.phi, " cm*cm/day"});
+  io.report(kBlock, {surface.head_shown(), initial.head, pass.phi});
   io.say({"                 "});
-  io.say({" DTHETA, CONDI =", dtheta, k_i});
-
-  p.sorptivity = std::sqrt(double(1.82f) * dtheta * phi);
-  io.say({" SORPITIVITY=", p.sorptivity});
-  p.sorptivity_h2 = p.sorptivity * p.sorptivity + 2 * k_surface * surface.ponding * dtheta;
-  p.delta_k2 = (k_surface - k_i) * (k_surface - k_i);
-
-  const double hstr = characteristic_head(soil, surface, k_i, k_surface);
+  io.say({" DTHETA, CONDI =", pass.dtheta, initial.k});
+  io.say({" SORPITIVITY=", pass.flow.sorptivity});
   io.say({"            "});
-  io.say({"  HSTR=", hstr});
-  double gamma = 2 * k_surface * (surface.ponding - hstr) * dtheta / p.sorptivity_h2;
-  if (gamma <= 0 || gamma >= 1) gamma = 0.5;  // NaN passes unchanged
-  p.gamma = gamma;
-  io.say({" GMA= ", gamma});
-  io.report(kShape, {dtheta, p.sorptivity, hstr, gamma});
-  io.result("delta theta", dtheta, "cm3/cm3");
-  io.result("initial conductivity", k_i, "cm/d");
-  io.result("matrix flux potential", phi, "cm2/d");
-  io.result("sorptivity", p.sorptivity, "cm/d^0.5");
-  io.result("hstr", hstr, "cm");
-  io.result("gamma", gamma, "-");
-  return p;
+  io.say({"  HSTR=", pass.hstr});
+  io.say({" GMA= ", pass.flow.gamma});
+  io.report(kShape, {pass.dtheta, pass.flow.sorptivity, pass.hstr, pass.flow.gamma});
 }
 
 // One row of the table or one further time. A refused time shows NaN.
-void infiltration_row(Dialogue& io, const Surface& surface, const InfiltrationFlow& p, double dtheta,
-                      double minutes, double t, const ProgramFormat& ponded_row, const ProgramFormat& disc_row,
-                      tables::Table& rows) {
-  double i_h = std::numeric_limits<double>::quiet_NaN();
-  double i_p = std::numeric_limits<double>::quiet_NaN();
-  if (const auto infiltrated = randel(p, t)) {
-    i_h = infiltrated->haverkamp;
-    i_p = infiltrated->philip;
-  } else {
+void show_row(Dialogue& io, const Surface& surface, const Row& row, const ProgramFormat& ponded_row,
+              const ProgramFormat& disc_row, tables::Table& rows) {
+  if (row.refused) {
     io.say({" Error:1+dlt/gma < 0"});
     io.say({" Restart infiltration!"});
   }
   if (surface.disc) {
-    const double r = surface.radius;
-    const double volume =
-        pi * r * (r * i_h + double(0.75f) * (p.sorptivity * p.sorptivity) * t / dtheta);
-    io.show_and_report(disc_row, {minutes, volume}, rows);
+    io.show_and_report(disc_row, {row.minutes, row.volume}, rows);
   } else {
-    io.show_and_report(ponded_row, {minutes, i_h, i_p}, rows);
+    io.show_and_report(ponded_row, {row.minutes, row.haverkamp, row.philip}, rows);
   }
 }
 
-void infiltration_table(Dialogue& io, const Surface& surface, const InfiltrationFlow& p, double dtheta) {
+void infiltration_table(Dialogue& io, const Surface& surface, const Pass& pass) {
+  using namespace infiltration;
+  const core::CalculatorSchema& s = schema();
   const ProgramFormat& heading = surface.disc ? kDiscHeading : kPondedHeading;
-  tables::Table rows = io.open_table(surface.disc ? kDisc : kPonded);
+  tables::Table rows = io.open_table(s.tables[surface.disc ? disc_table : ponded_table]);
   io.show_and_report(heading);
-  for (std::int32_t j = 1; j <= 20; ++j) {
-    infiltration_row(io, surface, p, dtheta, double(2 * j), double(j) / 720, kPondedRow, kDiscRow, rows);
-  }
+  fixed_table(pass, surface, [&](const Row& row) { show_row(io, surface, row, kPondedRow, kDiscRow, rows); });
   io.close_table(rows);
   tables::Table times;
   for (;;) {
@@ -251,66 +409,61 @@ void infiltration_table(Dialogue& io, const Surface& surface, const Infiltration
     io.say({" Any other inf. time (minutes), for exit use t<0"});
     io.read("infiltration time", minutes);
     if (minutes < 0) return;
-    io.open_table_once(times, surface.disc ? kDiscTimes : kPondedTimes);
-    infiltration_row(io, surface, p, dtheta, minutes, minutes / 1440, kPondedTime, kDiscTime, times);
+    io.open_table_once(times, s.tables[surface.disc ? disc_times_table : ponded_times_table]);
+    show_row(io, surface, at_further_time(pass, surface, minutes), kPondedTime, kDiscTime, times);
   }
 }
 
 enum class PassEnd { exit, next_pass, restart };
 
-PassEnd infiltration_pass(Dialogue& io, Soil& entry_soil, const HydraulicFunctions& soil) {
-  Initial initial;
+PassEnd infiltration_pass(Dialogue& io, Soil& soil, LastEvaluation& last) {
+  using namespace infiltration;
+  double head = 0;
   io.say({" Initial soil water pressure head prior to inf."});
   io.say({" Positive or zero h means exit"});
-  io.read("initial pressure head", initial.head);
-  if (initial.head >= 0) return PassEnd::exit;
-  io.begin_pass("Infiltration");
-  io.input("initial pressure head", initial.head, "cm");
+  io.read("initial pressure head", head);
+  if (head >= 0) return PassEnd::exit;
+  io.begin_pass(schema().title);
+  DialogueEvents events(io);
+  publish_head(head, events);
 
-  // The initial state on the entry (drying) curve.
-  const HydraulicState at_initial = soil.at_suction(-initial.head);
-  initial.theta = at_initial.theta;
-  initial.k = at_initial.k;
+  // The initial state on the soil as it stands (the drying curve).
+  const Initial initial = initial_state(soil, head);
+  last.theta = initial.theta;
 
   double a = 0;
   io.say({" Do you want to double alpha as a rough approximation of the wetting branch ",
-            "of soil water retention? (yes=1, no=0)"});
+          "of soil water retention? (yes=1, no=0)"});
   io.read("alpha question", a);
-  io.input("alpha answer (1: doubled, 0: kept)", a, "-");
-  AlphaChange alpha(entry_soil);
-  const double wetting_alpha = alpha.scale(a);
-  if (a > double(0.1f)) {
-    io.report(kAlpha, {wetting_alpha});
-    io.result("alpha of the wetting branch", wetting_alpha, "1/cm");
-  }
+  const double alpha = wetting_alpha(soil, a);
+  if (a > double(0.1f)) io.report(kAlpha, {alpha});
+  publish_alpha(a, alpha, events);
 
   const Surface surface = read_surface(io);
-  const HydraulicState at_surface = soil.at_suction(surface.suction());
-  double theta_surface = at_surface.theta;
-  const double k_surface = at_surface.k;
-  if (at_surface.h < double(5.0f)) theta_surface = double(0.95f) * theta_surface;
-  const double dtheta = theta_surface - initial.theta;
-  if (dtheta < double(0.01f)) {
+  publish(surface, events);
+  const Pass pass = parameters(soil, initial, a, surface);
+  last.theta = pass.last_theta;
+  if (pass.no_empty_pore_space) {
     io.say({" No empty pore space available"});
-    alpha.restore_saved();
     return PassEnd::restart;
   }
-
-  const InfiltrationFlow p = infiltration_parameters(io, soil, surface, initial, dtheta, k_surface);
-  infiltration_table(io, surface, p, dtheta);
-  alpha.restore_alpha();
+  show_parameters(io, surface, initial, pass);
+  publish(initial, pass, events);
+  infiltration_table(io, surface, pass);
+  // A finished pass leaves alpha^n of the run's soil derived afresh from its
+  // alpha, as the run has always had it after a pass.
+  soil.alpha_n = std::pow(soil.alpha, soil.n);
   return PassEnd::next_pass;
 }
 
 }  // namespace
 
-void infiltration(Dialogue& io, Soil& soil, LastEvaluation& last) {
-  const HydraulicFunctions functions(soil, last);
+void infiltration_dialogue(Dialogue& io, Soil& soil, LastEvaluation& last) {
   for (;;) {
     write_entry(io);
     PassEnd end = PassEnd::next_pass;
     do {
-      end = infiltration_pass(io, soil, functions);
+      end = infiltration_pass(io, soil, last);
     } while (end == PassEnd::next_pass);
     if (end == PassEnd::exit) return;
   }

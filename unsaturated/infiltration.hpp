@@ -1,11 +1,16 @@
 // Ponded (1D) and tension-disc (3D) infiltration: sorptivity from the matrix
 // flux potential, the shape parameters hstr and gamma, and cumulative
-// infiltration by the Haverkamp and Philip formulas.
+// infiltration by the Haverkamp and Philip formulas. Lengths in cm,
+// conductivities in cm/d; times are typed and shown in minutes, the
+// formulas take days.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
+#include "core/calculator.hpp"
 #include "soil/hydraulic_functions.hpp"
+#include "soil/soil.hpp"
 
 namespace quillo {
 
@@ -38,4 +43,85 @@ struct CumulativeInfiltration {
 // 1 + tau/gamma is not positive.
 std::optional<CumulativeInfiltration> randel(const InfiltrationFlow& flow, double t);
 
+namespace infiltration {
+
+// The initial state of a pass, on the soil as given (its drying curve).
+struct Initial {
+  double head = 0;   // pressure head before infiltration, cm (negative)
+  double theta = 0;  // theta_i, cm3/cm3
+  double k = 0;      // k_i, cm/d
+};
+Initial initial_state(const Soil& soil, double head);
+
+// The alpha of a pass, alpha (1 + a) written a alpha + alpha: the answer
+// a = 1 doubles it as a rough wetting branch of the retention curve, a = 0
+// keeps it (1/cm).
+double wetting_alpha(const Soil& soil, double a);
+// The soil of a pass: a copy of `soil` with that alpha and alpha^n from it.
+Soil wetting_soil(const Soil& soil, double a);
+
+// The surface: ponded water, or a tension disc.
+struct Surface {
+  bool disc = false;
+  double ponding = 0;    // H, height of ponded water, cm (ponding)
+  double disc_head = 0;  // pressure head at the disc, cm (negative; disc)
+  double radius = 0;     // r, disc radius, cm (disc)
+  double suction() const { return disc ? -disc_head : 0.0; }
+  double head_shown() const { return disc ? disc_head : ponding; }
+};
+
+// Sorptivity and the shape parameters of a pass.
+struct Pass {
+  bool no_empty_pore_space = false;  // refused: the surface is not 0.01 wetter than the initial state
+  double dtheta = 0;                 // theta at the surface - theta_i, cm3/cm3
+  double phi = 0;                    // matrix flux potential, surface to initial suction, cm2/d
+  double hstr = 0;                   // characteristic pressure head, cm (never above -1)
+  InfiltrationFlow flow{};           // S, S_H^2, (Ks - k_i)^2, Ks at the surface, k_i, gamma
+  double last_theta = 0;             // water content of the pass's last evaluation of the soil
+};
+
+// The pass on the soil with the wetting alpha of answer a (a local copy;
+// `soil` stays as it is).
+Pass parameters(const Soil& soil, const Initial& initial, double a, const Surface& surface);
+
+// Cumulative infiltration at one time.
+struct Row {
+  double minutes = 0;    // min
+  double haverkamp = 0;  // cm (ponding)
+  double philip = 0;     // cm (ponding)
+  double volume = 0;     // cm3 (disc)
+  bool refused = false;  // 1 + tau/gamma is not positive: no infiltration, NaN
+};
+
+// At `minutes`, computed at t days (the fixed table's times are exact
+// fractions of a day).
+Row at_time(const Pass& pass, const Surface& surface, double minutes, double t);
+inline Row at_further_time(const Pass& pass, const Surface& surface, double minutes) {
+  return at_time(pass, surface, minutes, minutes / 1440);
+}
+
+// The fixed table: 2, 4, ..., 40 minutes, each row to on_row(const Row&).
+template <class OnRow>
+void fixed_table(const Pass& pass, const Surface& surface, OnRow&& on_row) {
+  for (std::int32_t j = 1; j <= 20; ++j) on_row(at_time(pass, surface, double(2 * j), double(j) / 720));
+}
+
+// The inputs and results in the order of the schema, each stage as the
+// dialogue knows it: the initial head, the alpha answer (and the alpha it
+// gives, when changed), the surface, then the pass's results.
+void publish_head(double head, core::Events& events);
+void publish_alpha(double a, double alpha, core::Events& events);
+void publish(const Surface& surface, core::Events& events);
+void publish(const Initial& initial, const Pass& pass, core::Events& events);
+
+// Where the tables of the schema stand.
+enum Tables : std::size_t { ponded_table, disc_table, ponded_times_table, disc_times_table };
+
+const core::CalculatorSchema& schema();
+// An initial head of 0 or more and a negative further time are the
+// dialogue's exit answers: refused.
+void run(const core::NamedInputs& inputs, core::Events& events);
+const core::Calculator& calculator();
+
+}  // namespace infiltration
 }  // namespace quillo

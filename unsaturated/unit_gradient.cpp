@@ -3,23 +3,15 @@
 #include <cmath>
 #include <cstdint>
 
+#include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
 #include "soil/quadrature.hpp"
+#include "soil/soil_factory.hpp"
 #include "unsaturated/calculators.hpp"
 #include "unsaturated/inverse_evaluation.hpp"
 
 namespace quillo {
 namespace {
-
-const ProgramFormat kRow("(2X,F4.0,9X, E12.6)");
-const ProgramFormat kTitle("(2X,//,2X,'Unit gradient drainage ')");
-const ProgramFormat kLength("(5X,/,2X,' Length of soil column: ',F6.1)");
-const ProgramFormat kHeading("(5X,/,2X,'Time (days)  W (cm) ')");
-
-const tables::TableSpec kStorage{.what = "storage",
-                                 .title = "Water storage of the column over time",
-                                 .columns = {{"t", "d"}, {"W", "cm"}},
-                                 .charts = {tables::LineChart{.series = {1}}}};
 
 // K at effective saturation se through the inverse of the retention curve.
 HydraulicState evaluate_at_saturation(const HydraulicFunctions& soil, double se) {
@@ -135,64 +127,178 @@ NewtonRoot newton(const HydraulicFunctions& soil, double depth, double time, dou
   return {p.thr + (p.ths - p.thr) * s_new, s_new, end};
 }
 
+namespace unit_gradient_drainage {
+
+std::string_view message(NewtonEnd end) {
+  switch (end) {
+    case NewtonEnd::converged: return "";
+    case NewtonEnd::no_convergence: return "subroutine NEWTON no convergence";
+    case NewtonEnd::failed: return "NEWTON failed";
+  }
+  return "";
+}
+
+Column::Column(const Soil& soil, double length, double last_theta)
+    : soil_(soil), length_(length), last_{last_theta}, functions_(soil_, last_) {}
+
+std::optional<Uncovered> Column::uncovered(double t) {
+  const double dk_dse = zero2(functions_, 0, double(0.999f)).dk_dse;
+  const double z_max = dk_dse * t;
+  const double t_min = length_ / dk_dse;
+  if (length_ > z_max || t < t_min) return Uncovered{z_max, t_min};
+  return std::nullopt;
+}
+
+double Column::storage(double t, NoticeTarget notice) {
+  double se = double(0.95f);
+  return simpson(double(0.1f), length_ + double(0.05f), 100, [&](double z) {
+    const NewtonRoot root = newton(functions_, z, t, se, slopes_);
+    if (root.end != NewtonEnd::converged) notice(root.end);
+    se = root.se;
+    return root.theta;
+  });
+}
+
 namespace {
 
-// Rows for days first..last; stops at the first day the theory does not cover.
-void storage_table(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time, double length,
-                   std::int32_t first, std::int32_t last, tables::Table& rows) {
-  SlopeMemo slopes;
-  // A 64-bit day counter: the last day may be the largest 32-bit value.
-  for (std::int64_t day = first; day <= last; ++day) {
-    const double t = double(day);
-    time.days = t;
-    // The fastest front (Se near 1) bounds the depth reached and the day needed.
-    const double dk_dse = zero2(soil, 0, double(0.999f)).dk_dse;
-    const double z_max = dk_dse * t;
-    const double t_min = length / dk_dse;
-    if (length > z_max || t < t_min) {
-      io.say({" max. soil column length, min. t  ", z_max, t_min});
-      io.result("greatest column length at the day", z_max, "cm");
-      io.result("earliest day for the column", t_min, "d");
-      return;
-    }
-    // Each depth's search starts from the saturation found at the depth before.
-    double se = double(0.95f);
-    const double storage = simpson(double(0.1f), length + double(0.05f), 100, [&](double z) {
-      const NewtonRoot root = newton(soil, z, t, se, slopes);
-      if (root.end == NewtonEnd::no_convergence) io.say({" subroutine NEWTON no convergence "});
-      if (root.end == NewtonEnd::failed) io.say({" NEWTON failed "});
-      se = root.se;
-      return root.theta;
-    });
-    io.show_and_report(kRow, {t, storage}, rows);
-  }
+enum In { kLengthInput, kFirst, kLast };
+enum Out { kGreatestLength, kEarliestDay };
+
+const tables::TableSpec kStorage{.what = "storage",
+                                 .title = "Water storage of the column over time",
+                                 .columns = {{"t", "d"}, {"W", "cm"}},
+                                 .charts = {tables::LineChart{.series = {1}}}};
+
+core::CalculatorSchema make_schema() {
+  using core::ValueKind;
+  constexpr double kDayLimit = 2147483647;
+  core::CalculatorSchema s;
+  s.name = "unit-gradient-drainage";
+  s.title = "Unit-gradient drainage";
+  s.summary = "Water storage of a freely draining soil column under a unit hydraulic gradient, day by day";
+  s.topic = core::Topic::unsaturated;
+  s.uses_soil = true;
+  s.inputs = {
+      {"length", "cm", "length of the soil column", ValueKind::number, {}, 0, core::unbounded, {}, "column length"},
+      {"first_day", "d", "first day of the table", ValueKind::integer, {}, -kDayLimit - 1, kDayLimit, {},
+       "first day"},
+      {"last_day", "d", "last day of the table", ValueKind::integer, {}, -kDayLimit - 1, kDayLimit, {},
+       "last day"},
+  };
+  s.results = {
+      {"greatest_length", "cm",
+       "where the table stopped: the longest column the theory covers at that day, dK/dSe(0.999) t",
+       "greatest column length at the day"},
+      {"earliest_day", "d", "where the table stopped: the first day the theory covers the column",
+       "earliest day for the column"},
+  };
+  s.tables = {kStorage};
+  return s;
 }
 
 }  // namespace
 
-void unit_gradient_drainage(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time) {
+const core::CalculatorSchema& schema() {
+  static const core::CalculatorSchema s = make_schema();
+  return s;
+}
+
+void publish_length(const Inputs& in, core::Events& events) { events.input(schema().inputs[kLengthInput], in.length); }
+
+void publish_days(const Inputs& in, core::Events& events) {
+  const core::CalculatorSchema& s = schema();
+  events.input(s.inputs[kFirst], in.first);
+  events.input(s.inputs[kLast], in.last);
+}
+
+void publish(const Uncovered& uncovered, core::Events& events) {
+  const core::CalculatorSchema& s = schema();
+  events.result(s.results[kGreatestLength], uncovered.greatest_length);
+  events.result(s.results[kEarliestDay], uncovered.earliest_day);
+}
+
+void run(const core::NamedInputs& inputs, core::Events& events) {
+  const auto soil = soil_from_inputs(inputs);
+  if (const std::string* why = std::get_if<std::string>(&soil)) return events.end(core::Ending::refused, *why);
+  const Soil& given = std::get<Soil>(soil);
+  if (given.bimodal == 1) return events.end(core::Ending::refused, "Bimodal soil hydraulic function not implemented");
+  Inputs in;
+  in.length = inputs.number("length");
+  if (in.length <= 0) {
+    return events.end(core::Ending::refused, "length: a column length of 0 or less leaves the calculator");
+  }
+  if (std::isnan(in.length)) return events.end(core::Ending::refused, "length: not a number");
+  in.first = inputs.integer("first_day");
+  in.last = inputs.integer("last_day");
+  publish_length(in, events);
+  publish_days(in, events);
+  const std::size_t table = events.table(schema().tables[0]);
+  const Result r = compute(
+      given, in, Carried{},
+      [&](const Row& row) {
+        const double values[] = {row.t, row.storage};
+        if (!std::isfinite(row.storage)) events.notice("The water storage of this day is not a finite number");
+        events.row(table, values);
+      },
+      [&](NewtonEnd end) { events.notice(message(end)); });
+  if (r.uncovered) {
+    publish(*r.uncovered, events);
+    return events.end(core::Ending::stopped, "max. soil column length, min. t");
+  }
+  events.end(core::Ending::completed, "");
+}
+
+const core::Calculator& calculator() {
+  static const core::Calculator c{schema, run};
+  return c;
+}
+
+}  // namespace unit_gradient_drainage
+
+namespace {
+
+const ProgramFormat kRow("(2X,F4.0,9X, E12.6)");
+const ProgramFormat kTitle("(2X,//,2X,'Unit gradient drainage ')");
+const ProgramFormat kLength("(5X,/,2X,' Length of soil column: ',F6.1)");
+const ProgramFormat kHeading("(5X,/,2X,'Time (days)  W (cm) ')");
+
+}  // namespace
+
+void unit_gradient_drainage_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time) {
+  using namespace unit_gradient_drainage;
+  const core::CalculatorSchema& s = schema();
   if (soil.parameters().bimodal == 1) {
     io.say({" Bimodal soil hydraulic function not implemented "});
     return;
   }
   write_entry_block(io, {kTitle, TitleOrder::console_last});
   for (;;) {
-    double length = 0;
+    Inputs in;
     io.say({" Length of soil column (cm), less than zero means exit"});
-    io.read("length of soil column", length);
-    if (length <= 0) return;
-    io.begin_pass("Unit-gradient drainage");
-    io.input("column length", length, "cm");
-    io.report(kLength, {length});
-    std::int32_t first = 0;
-    std::int32_t last = 0;
+    io.read("length of soil column", in.length);
+    if (in.length <= 0) return;
+    io.begin_pass(s.title);
+    DialogueEvents events(io);
+    publish_length(in, events);
+    io.report(kLength, {in.length});
     io.say({"  first and last day of drainage time (integer), "});
-    io.read("first and last day", first, last);
-    io.input("first day", first, "d");
-    io.input("last day", last, "d");
-    tables::Table rows = io.open_table(kStorage);
+    io.read("first and last day", in.first, in.last);
+    publish_days(in, events);
+    tables::Table rows = io.open_table(s.tables[0]);
     io.show_and_report(kHeading);
-    storage_table(io, soil, time, length, first, last, rows);
+    const Result r = compute(
+        soil.parameters(), in, Carried{soil.last().theta, time.days},
+        [&](const Row& row) { io.show_and_report(kRow, {row.t, row.storage}, rows); },
+        [&](NewtonEnd end) {
+          if (end == NewtonEnd::no_convergence) io.say({" subroutine NEWTON no convergence "});
+          if (end == NewtonEnd::failed) io.say({" NEWTON failed "});
+        });
+    soil.last().theta = r.carried.last_theta;
+    time.days = r.carried.drying_time;
+    if (r.uncovered) {
+      io.say({" max. soil column length, min. t  ", r.uncovered->greatest_length, r.uncovered->earliest_day});
+      publish(*r.uncovered, events);
+    }
   }
 }
 

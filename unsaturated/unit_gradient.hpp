@@ -4,9 +4,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
 
+#include "core/calculator.hpp"
 #include "soil/exact_memo.hpp"
 #include "soil/hydraulic_functions.hpp"
+#include "soil/soil.hpp"
 
 namespace quillo {
 
@@ -75,4 +80,116 @@ NewtonRoot newton(const HydraulicFunctions& soil, double depth, double time, dou
 NewtonRoot newton(const HydraulicFunctions& soil, double depth, double time, double se_start,
                   SlopeMemo& slopes);
 
+namespace unit_gradient_drainage {
+
+struct Inputs {
+  double length = 0;       // Lc, length of the soil column, cm
+  std::int32_t first = 0;  // first day of the table, d
+  std::int32_t last = 0;   // last day of the table, d
+};
+
+// One row of the table: the water storage of the column at day t.
+struct Row {
+  double t = 0;        // d
+  double storage = 0;  // W, cm
+};
+
+// The day where the table stopped: the theory does not cover the column.
+struct Uncovered {
+  double greatest_length = 0;  // z_max = dK/dSe(0.999) t: the longest column covered at the day, cm
+  double earliest_day = 0;     // t_min = Lc / dK/dSe(0.999): the first day that covers the column, d
+};
+
+// What a dialogue run carries from one calculator to the next, before the
+// table and as the table leaves it.
+struct Carried {
+  double last_theta = 0;   // water content of the last evaluation of the soil, cm3/cm3
+  double drying_time = 0;  // time since drainage began: the day the table reached last, d
+};
+
+struct Result {
+  std::optional<Uncovered> uncovered{};  // the table stopped at a day outside the theory
+  Carried carried{};
+};
+
+// The message of a root search that ended without its root, as the
+// dialogue words it; empty for a converged one.
+std::string_view message(NewtonEnd end);
+
+// Where the notices of the root searches go: a callable taken by reference.
+class NoticeTarget {
+ public:
+  template <class F>
+  explicit NoticeTarget(F& f)
+      : context_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_([](void* context, NewtonEnd end) { (*static_cast<F*>(context))(end); }) {}
+  void operator()(NewtonEnd end) const { call_(context_, end); }
+
+ private:
+  void* context_;
+  void (*call_)(void*, NewtonEnd);
+};
+
+// The column of one table, day after day. The slopes of the root searches
+// are remembered over the whole table, in which the soil stands still.
+class Column {
+ public:
+  Column(const Soil& soil, double length, double last_theta);
+  Column(const Column&) = delete;
+  Column& operator=(const Column&) = delete;
+
+  // The reach of the theory at day t, from the fastest front (Se near 1):
+  // empty when it covers the column.
+  std::optional<Uncovered> uncovered(double t);
+  // W at day t: theta integrated over the depth from 0.1 to Lc + 0.05 cm,
+  // each depth's water content the root of dK/dtheta = z/t, each search
+  // started from the saturation found at the depth before. A search that
+  // ends without its root goes to `notice` in the order of the depths.
+  double storage(double t, NoticeTarget notice);
+  double last_theta() const { return last_.theta; }
+
+ private:
+  const Soil& soil_;
+  double length_;
+  LastEvaluation last_;
+  HydraulicFunctions functions_;
+  SlopeMemo slopes_;
+};
+
+// Rows for the days in.first to in.last (none when last < first), each to
+// on_row(const Row&) as it is found, and the notices of its root searches
+// before it to on_notice(NewtonEnd). The table stops at the first day that
+// the theory does not cover.
+template <class OnRow, class OnNotice>
+Result compute(const Soil& soil, const Inputs& in, const Carried& before, OnRow&& on_row, OnNotice&& on_notice) {
+  Column column(soil, in.length, before.last_theta);
+  const NoticeTarget notice(on_notice);
+  Result out;
+  out.carried = before;
+  // A 64-bit day counter: the last day may be the largest 32-bit value.
+  for (std::int64_t day = in.first; day <= in.last; ++day) {
+    const double t = double(day);
+    out.carried.drying_time = t;
+    out.uncovered = column.uncovered(t);
+    if (out.uncovered) break;
+    const Row row{t, column.storage(t, notice)};
+    on_row(row);
+  }
+  out.carried.last_theta = column.last_theta();
+  return out;
+}
+
+// The inputs in the order of the schema, the column length as soon as it is
+// known, the days then; the reach of the theory where the table stopped.
+void publish_length(const Inputs& in, core::Events& events);
+void publish_days(const Inputs& in, core::Events& events);
+void publish(const Uncovered& uncovered, core::Events& events);
+
+const core::CalculatorSchema& schema();
+// A length of 0 or less is the dialogue's exit answer: refused, as is a
+// bimodal soil.
+void run(const core::NamedInputs& inputs, core::Events& events);
+const core::Calculator& calculator();
+
+}  // namespace unit_gradient_drainage
 }  // namespace quillo

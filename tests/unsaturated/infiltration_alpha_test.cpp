@@ -37,7 +37,7 @@ TEST(InfiltrationAlpha, EntrySoilComesBackOnEveryWayOut) {
     const double alpha_n = t.soil.alpha_n;
     int status = -1;
     try {
-      infiltration(t.io, t.soil, t.last);
+      infiltration_dialogue(t.io, t.soil, t.last);
     } catch (const RunEnd& end) {
       status = end.status;
     }
