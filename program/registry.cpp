@@ -44,7 +44,7 @@ constexpr Calculator kCalculators[] = {
      [](Run& r) { recharge_notice(r.io); }},
 
     {Menu::drainage, 1, " Steady-state drainage                              1", 19,
-     [](Run& r) { drain_spacing(r.io); }},
+     [](Run& r) { drain_spacing_dialogue(r.io); }},
     {Menu::drainage, 2, " Non steady-state drainage                          2", 0,
      [](Run& r) { nonsteady_drainage(r.io, r.functions()); }},
     {Menu::drainage, 3, " 2D constant flux infiltration (furrow-irrigation)  3", 11,
