@@ -46,7 +46,7 @@ constexpr Calculator kCalculators[] = {
     {Menu::drainage, 1, " Steady-state drainage                              1", 19,
      [](Run& r) { drain_spacing_dialogue(r.io); }},
     {Menu::drainage, 2, " Non steady-state drainage                          2", 0,
-     [](Run& r) { nonsteady_drainage(r.io, r.functions()); }},
+     [](Run& r) { nonsteady_drainage_dialogue(r.io, r.functions()); }},
     {Menu::drainage, 3, " 2D constant flux infiltration (furrow-irrigation)  3", 11,
      [](Run& r) { furrow_infiltration(r.io, r.functions()); }},
 
