@@ -13,7 +13,7 @@ namespace quillo {
 
 void drain_spacing_dialogue(Dialogue& io);                                  // drain_spacing.cpp
 void nonsteady_drainage_dialogue(Dialogue& io, const HydraulicFunctions& soil);  // nonsteady_drainage.cpp
-void furrow_infiltration(Dialogue& io, const HydraulicFunctions& soil);    // furrow_infiltration.cpp
+void furrow_irrigation_dialogue(Dialogue& io, const HydraulicFunctions& soil);   // furrow_infiltration.cpp
 
 // The domain's calculators as the scenario runs see them, in menu order.
 std::span<const core::Calculator* const> drainage_calculators();  // calculators.cpp

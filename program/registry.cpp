@@ -48,7 +48,7 @@ constexpr Calculator kCalculators[] = {
     {Menu::drainage, 2, " Non steady-state drainage                          2", 0,
      [](Run& r) { nonsteady_drainage_dialogue(r.io, r.functions()); }},
     {Menu::drainage, 3, " 2D constant flux infiltration (furrow-irrigation)  3", 11,
-     [](Run& r) { furrow_infiltration(r.io, r.functions()); }},
+     [](Run& r) { furrow_irrigation_dialogue(r.io, r.functions()); }},
 
     {Menu::solute, 1, " Piston flow, linear sorption,first-order-decay     1 ", 14,
      [](Run& r) { piston_flow_dialogue(r.io, r.functions()); }},
