@@ -21,6 +21,8 @@ double wet_perimeter(const Drain& drain) {
 
 std::int32_t case_number(const Aquifer& aquifer) { return static_cast<std::int32_t>(aquifer.index()) + 1; }
 
+bool Result::found() const { return std::isfinite(spacing) && spacing > 0; }
+
 namespace {
 
 // Rounds of the equivalent-depth and confined-aquifer iterations before they give up.
@@ -376,6 +378,7 @@ void publish_aquifer(const Aquifer& aquifer, core::Events& events) {
 void publish_result(const Aquifer& aquifer, const Result& r, core::Events& events) {
   const core::CalculatorSchema& s = schema();
   if (std::holds_alternative<InTopLayer>(aquifer)) events.result(s.results[kGeometryFactor], r.geometry_factor);
+  if (!r.found()) return;
   if (std::holds_alternative<Confined>(aquifer)) {
     events.result(s.results[kSpacingL1], r.l1);
     events.result(s.results[kSpacingL2], r.l2);
@@ -426,6 +429,7 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   for (std::int32_t i = 0; i < r.gave_up; ++i) events.notice(no_convergence);
   if (r.low_conductivity) events.notice(low_conductivity_warning);
   publish_result(aquifer, r, events);
+  if (!r.found()) return events.end(core::Ending::refused, no_spacing);
   if (r.gave_up > 0) return events.end(core::Ending::no_convergence, no_convergence);
   events.end(core::Ending::completed, "");
 }
@@ -469,6 +473,7 @@ const ProgramFormat kConfined(
     "'distance soil  surface to drain depth= ',F6.2,' m',/,         2X,"
     "'distance drain to  confining  bottom = ',F6.2,' m',/,         2X,'Ks= ' ,F6.2,' m/d',/,"
     "                                         2X,'DRSP= ',F6.2,' m')");
+const ProgramFormat kNoSpacing("(/,2X,'No drain spacing: no positive solution for these values')");
 const ProgramFormat kTitle(
     "(/,2X,' Steady-state field drainage, ',                      'units here meter and day ')");
 const ProgramFormat kGeometry(
@@ -538,18 +543,27 @@ Aquifer ask_confined(Dialogue& io, double& k) {
   return aq;
 }
 
-// The spacing on the console and its block in the report. The messages of
-// the iterations come first, the warning of case 1 after the console line.
+// The spacing on the console and its block in the report, or, when there is
+// no spacing, the message in place of both. The messages of the iterations
+// come first, the warning of case 1 after the console line.
 void write_spacing(Dialogue& io, const Aquifer& aquifer, const Result& r) {
   for (std::int32_t i = 0; i < r.gave_up; ++i) io.say({" no convergence "});
   const double l = r.spacing;
-  switch (r.method) {
-    case Method::close_to_base: io.say({"DRSP= ", l, "m"}); break;
-    case Method::at_boundary: io.say({"  DRSP= ", l, " m"}); break;
-    case Method::top_layer: io.say({" DRSP= ", l, "m"}); break;
-    default: io.say({" DRSP= ", l, " m"}); break;
+  if (!r.found()) {
+    io.say({" No drain spacing: no positive solution for these values"});
+  } else {
+    switch (r.method) {
+      case Method::close_to_base: io.say({"DRSP= ", l, "m"}); break;
+      case Method::at_boundary: io.say({"  DRSP= ", l, " m"}); break;
+      case Method::top_layer: io.say({" DRSP= ", l, "m"}); break;
+      default: io.say({" DRSP= ", l, " m"}); break;
+    }
   }
   if (r.low_conductivity) io.say({" Warning:Condition k>0.2 violated"});
+  if (!r.found()) {
+    io.report(kNoSpacing);
+    return;
+  }
   switch (r.method) {
     case Method::close_to_base: io.report(kClose, {std::get<Homogeneous>(aquifer).ks, l}); break;
     case Method::shallow_base: {

@@ -95,17 +95,23 @@ struct Result {
   // Case 1 with the drain close to the base and K below 0.2 m/d: the
   // formula's condition is violated (a warning after the spacing).
   bool low_conductivity = false;
+
+  // A spacing that is a finite positive number; any other value is no
+  // solution and is not shown as one.
+  [[nodiscard]] bool found() const;
 };
 
 // The spacing for the drain over the aquifer.
 Result compute(const Drain& drain, const Aquifer& aquifer);
 
 // Messages of the pass, as the dialogue writes them (without the leading blank).
+inline constexpr std::string_view no_spacing = "No drain spacing: no positive solution for these values";
 inline constexpr std::string_view no_convergence = "no convergence";
 inline constexpr std::string_view low_conductivity_warning = "Warning:Condition k>0.2 violated";
 
 // The inputs and results in the order of the dialogue: the drain's inputs,
-// the case number as answered, the aquifer's inputs, then the results.
+// the case number as answered, the aquifer's inputs, then the results (none
+// of the spacings when no spacing was found).
 void publish_drain(const Drain& drain, core::Events& events);
 void publish_case(std::int32_t answer, core::Events& events);
 void publish_aquifer(const Aquifer& aquifer, core::Events& events);

@@ -3,6 +3,7 @@
 // the inputs it publishes are those of the case.
 #include "drainage/drain_spacing.hpp"
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -172,6 +173,54 @@ TEST(DrainSpacingCore, CaseTwoHandsItsBottomConductivityToTheDeepAquifer) {
   // from a start of 1000 m: the spacing does not depend on the top layer.
   const drain_spacing::Result other = drain_spacing::compute(drain, drain_spacing::AtBoundary{50, 1.5, 2});
   EXPECT_EQ(other.spacing, r.spacing);
+}
+
+// A clayey layer over a drain discharge of 7 mm/d: no case has a positive
+// spacing. The pass is refused with the dialogue's words and gives no
+// spacing; what else it gives stays (the iteration's give-up, case 3's factor).
+TEST(DrainSpacingCore, NoPositiveSpacingIsRefused) {
+  struct Refused {
+    const char* what;
+    std::vector<std::pair<const char*, double>> aquifer;
+    std::vector<std::string> notices;
+    std::vector<std::string> results;
+  };
+  const auto clay = [](std::int32_t number) {
+    return std::vector<std::pair<const char*, double>>{
+        {"tile", 1}, {"width", 0.1}, {"filter", 0.05}, {"head", 1}, {"discharge", 0.007}, {"case", number}};
+  };
+  const Refused cases[] = {
+      {"homogeneous clay, deep aquifer", with(clay(1), {{"ks", 0.002}, {"close_to_base", 0}, {"above_base", 5}}),
+       {}, {}},
+      {"drain at the boundary", with(clay(2), {{"above_base", 5}, {"ks_top", 0.005}, {"ks_bottom", 1}}), {}, {}},
+      {"drain in the top layer",
+       with(clay(3), {{"above_boundary", 1}, {"bottom_thickness", 2}, {"ks_top", 0.005}, {"ks_bottom", 1}}), {},
+       {"geometry_factor"}},
+      {"drain in the bottom layer",
+       with(clay(4), {{"below_boundary", 0.3}, {"above_base", 5}, {"ks_top", 0.01}, {"ks_bottom", 1}}), {}, {}},
+      {"midpoint head above the drain depth",
+       with(clay(5), {{"drain_depth", 0.8}, {"above_confining_bottom", 2}, {"ks", 1}}), {"no convergence"}, {}},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(c.what);
+    core::Recording run;
+    drain_spacing::run(named(c.aquifer), run);
+    EXPECT_EQ(run.ending, core::Ending::refused);
+    EXPECT_EQ(run.message, "No drain spacing: no positive solution for these values");
+    EXPECT_EQ(run.notices, c.notices);
+    std::vector<std::string> results;
+    for (const auto& [spec, value] : run.results) results.push_back(spec->name);
+    EXPECT_EQ(results, c.results);
+    EXPECT_EQ(run.inputs.size(), c.aquifer.size());
+  }
+  // What counts as a spacing: finite and above zero.
+  drain_spacing::Result r;
+  for (const double no : {0.0, -0.06, std::nan(""), double(INFINITY)}) {
+    r.spacing = no;
+    EXPECT_FALSE(r.found()) << no;
+  }
+  r.spacing = 1e-300;
+  EXPECT_TRUE(r.found());
 }
 
 TEST(DrainSpacingCore, ACaseOutsideTheMenuIsRefused) {
