@@ -2,6 +2,7 @@
 
 #include "drainage/calculators.hpp"
 #include "groundwater/calculators.hpp"
+#include "soil/calculators.hpp"
 #include "solute/calculators.hpp"
 #include "unsaturated/calculators.hpp"
 
@@ -10,7 +11,8 @@ namespace quillo::catalog {
 std::span<const core::Calculator* const> calculators() {
   static const std::vector<const core::Calculator*> all = [] {
     std::vector<const core::Calculator*> list;
-    for (auto domain : {unsaturated_calculators, groundwater_calculators, drainage_calculators, solute_calculators}) {
+    for (auto domain : {soil_calculators, unsaturated_calculators, groundwater_calculators, drainage_calculators,
+                        solute_calculators}) {
       for (const core::Calculator* c : domain()) list.push_back(c);
     }
     return list;

@@ -1,16 +1,143 @@
-// Fall of a groundwater mound between parallel pipe drains: the midpoint
-// height follows from the drain discharge of Hooghoudt's steady equation (with
-// Moody's equivalent depth for the layer below the drains) and the drainable
-// pore space that the soil releases at the depth of the mean water table.
-// Lengths in metres, times in days.
+#include "drainage/nonsteady_drainage.hpp"
+
 #include <cmath>
 
+#include "console/dialogue_events.hpp"
 #include "drainage/calculators.hpp"
-#include "drainage/equivalent_depth.hpp"
 #include "soil/hydraulic_functions.hpp"
+#include "soil/soil_factory.hpp"
+
+namespace quillo::nonsteady_drainage {
+
+Refusal refusal(const Inputs& in) {
+  if (in.initial_height <= 0) return Refusal::unsaturated;
+  if (in.initial_height > in.drain_depth) return Refusal::above_surface;
+  return Refusal::none;
+}
+
+namespace {
+
+enum In { kKs, kRadius, kSpacing, kDrainDepth, kAboveStratum, kInitialHeight, kShape, kInfiltration };
+enum Out { kEquivalentDepth, kSettled, kEndTime, kDischarge };
+
+core::CalculatorSchema make_schema() {
+  using core::ValueKind;
+  core::CalculatorSchema s;
+  s.name = "non-steady-drainage";
+  s.title = "Non-steady drainage";
+  s.summary = "Fall of the water table midway between pipe drains and the cumulative drain discharge over time";
+  s.topic = core::Topic::drainage;
+  s.uses_soil = true;
+  s.inputs = {
+      {"ks", "m/d", "saturated hydraulic conductivity of the aquifer", ValueKind::number, {}, 0, core::unbounded, {},
+       "Ks"},
+      {"drain_radius", "m", "radius of the drain tube", ValueKind::number, {}, 0, core::unbounded, {},
+       "drain radius"},
+      {"spacing", "m", "drain spacing", ValueKind::number, {}, 0, core::unbounded, {}, "drain spacing"},
+      {"drain_depth", "m", "drain depth below the soil surface", ValueKind::number, {}, 0, core::unbounded, {},
+       "drain depth"},
+      {"above_stratum", "m", "distance from the drains down to the impervious stratum", ValueKind::number, {}, 0,
+       core::unbounded, {}, "drain above the impervious stratum"},
+      {"initial_height", "m", "initial height of the water table above the drains at the midpoint",
+       ValueKind::number, {}, -core::unbounded, core::unbounded, {}, "initial water table above the drains"},
+      {"shape", "-", "shape factor of the water table: mean over midpoint height (ellipse 0.78, parabola 0.67)",
+       ValueKind::number, {}, 0, 1, {}, "shape factor"},
+      {"infiltration", "m/d", "constant-flux infiltration at the surface (positive downwards)", ValueKind::number,
+       0.0, -core::unbounded, core::unbounded, {}, "infiltration"},
+  };
+  s.results = {
+      {"equivalent_depth", "m", "equivalent depth of the layer below the drains", "equivalent depth"},
+      {"settled_height", "m", "height at which the water table settled, above the drains", "settled water table"},
+      {"end_time", "d", "time at the end of the computation", "end time"},
+      {"discharge", "m", "cumulative drain discharge per unit area at the end", "discharge"},
+  };
+  s.tables = {tables::TableSpec{
+      .what = "series",
+      .title = "Falling water table and drain discharge",
+      .columns = {{"t", "d"}, {"HS", "m"}, {"W", "m"}},
+      .charts = {tables::LineChart{.what = "level", .title = "Water table at the midpoint above the drains",
+                                   .series = {1}},
+                 tables::LineChart{.what = "discharge", .title = "Cumulative drain discharge", .series = {2}}}}};
+  return s;
+}
+
+}  // namespace
+
+const core::CalculatorSchema& schema() {
+  static const core::CalculatorSchema s = make_schema();
+  return s;
+}
+
+void publish_inputs(const Inputs& in, core::Events& events) {
+  const core::CalculatorSchema& s = schema();
+  events.input(s.inputs[kKs], in.ks);
+  events.input(s.inputs[kRadius], in.drain_radius);
+  events.input(s.inputs[kSpacing], in.spacing);
+  events.input(s.inputs[kDrainDepth], in.drain_depth);
+  events.input(s.inputs[kAboveStratum], in.above_stratum);
+  events.input(s.inputs[kInitialHeight], in.initial_height);
+  events.input(s.inputs[kShape], in.shape);
+}
+
+void publish_infiltration(const Inputs& in, core::Events& events) {
+  events.input(schema().inputs[kInfiltration], in.infiltration);
+}
+
+void publish_equivalent_depth(const Result& r, core::Events& events) {
+  events.result(schema().results[kEquivalentDepth], r.equivalent_depth);
+}
+
+void publish_end(const Result& r, core::Events& events) {
+  const core::CalculatorSchema& s = schema();
+  if (r.end == End::settled) events.result(s.results[kSettled], r.hs);
+  events.result(s.results[kEndTime], r.t);
+  events.result(s.results[kDischarge], r.w);
+}
+
+void run(const core::NamedInputs& inputs, core::Events& events) {
+  const auto soil = soil_from_inputs(inputs);
+  if (const std::string* why = std::get_if<std::string>(&soil)) return events.end(core::Ending::refused, *why);
+  Inputs in;
+  in.ks = inputs.number("ks");
+  in.drain_radius = inputs.number("drain_radius");
+  in.spacing = inputs.number("spacing");
+  in.drain_depth = inputs.number("drain_depth");
+  in.above_stratum = inputs.number("above_stratum");
+  in.initial_height = inputs.number("initial_height");
+  in.shape = inputs.number("shape");
+  publish_inputs(in, events);
+  switch (refusal(in)) {
+    case Refusal::unsaturated: return events.end(core::Ending::refused, unsaturated_message);
+    case Refusal::above_surface: return events.end(core::Ending::refused, above_surface_message);
+    case Refusal::none: break;
+  }
+  in.infiltration = inputs.number("infiltration");
+  publish_infiltration(in, events);
+  const std::size_t series = events.table(schema().tables[0]);
+  const Result r = compute(std::get<Soil>(soil), in, [&](const Row& row) {
+    const double values[] = {row.t, row.hs, row.w};
+    events.row(series, values);
+  });
+  publish_equivalent_depth(r, events);
+  publish_end(r, events);
+  switch (r.end) {
+    case End::terminated: return events.end(core::Ending::completed, "");
+    case End::settled: return events.end(core::Ending::stopped, settled_message);
+    case End::bound: return events.end(core::Ending::stopped, bound_message);
+  }
+}
+
+const core::Calculator& calculator() {
+  static const core::Calculator c{schema, run};
+  return c;
+}
+
+}  // namespace quillo::nonsteady_drainage
 
 namespace quillo {
 namespace {
+
+using namespace nonsteady_drainage;
 
 const ProgramFormat kInput(
     "(/,2X,'Non steady-state drainage ',/,                        2X,"
@@ -24,154 +151,64 @@ const ProgramFormat kInput(
     "'Time,d     HS, m    Discharge, m')");
 const ProgramFormat kRow("(2F8.4,4X,E12.4)");
 
-const tables::TableSpec kSeries{
-    .what = "series",
-    .title = "Falling water table and drain discharge",
-    .columns = {{"t", "d"}, {"HS", "m"}, {"W", "m"}},
-    .charts = {tables::LineChart{.what = "level", .title = "Water table at the midpoint above the drains",
-                                 .series = {1}},
-               tables::LineChart{.what = "discharge", .title = "Cumulative drain discharge", .series = {2}}}};
-
-// Latest time (days) the mound is followed: a bound for levels that neither
-// turn nor fall below 0.001 m.
-constexpr double time_limit = 36500;
-
-struct Drains {
-  double ks = 0;  // saturated conductivity, m/d
-  double r0 = 0;  // drain tube radius
-  double l = 0;   // drain spacing
-  double zd = 0;  // drain depth below the surface
-  double d = 0;   // drain to impervious stratum
-  double h0 = 0;  // initial midpoint height above drain level
-  double f = 0;   // mean height over midpoint height (ellipse 0.78, parabola 0.67)
-  double qi = 0;  // infiltration at the surface, positive downwards
-};
-
-// Drainable pore space with the mean water table at midpoint height hs:
-// saturated minus actual water content at a suction equal to its depth.
-double drainable_pores(const HydraulicFunctions& soil, const Drains& dr, double hs) {
-  return soil.parameters().ths - soil.at_suction(100 * (dr.zd - dr.f * hs)).theta;
-}
-
-// Hooghoudt's steady discharge for midpoint height hs.
-double discharge(const Drains& dr, double deq, double hs) {
-  return 4 * dr.ks * hs * (2 * deq + hs) / (dr.l * dr.l);
-}
-
 // The dialogue up to the infiltration flux. False when the soil above the
 // drains is unsaturated; a water table above the surface asks again.
-bool ask(Dialogue& io, Drains& dr) {
+bool ask(Dialogue& io, Inputs& in) {
   for (;;) {
     io.say({" Non steady-state drainage "});
     io.say({" Ks  m/d "});
-    io.read("saturated conductivity", dr.ks);
+    io.read("saturated conductivity", in.ks);
     io.say({" Radius of drain tube, m"});
-    io.read("radius of drain tube", dr.r0);
+    io.read("radius of drain tube", in.drain_radius);
     io.say({" Drain spacing (m) and drain depth (m) "});
-    io.read("drain spacing and drain depth", dr.l, dr.zd);
+    io.read("drain spacing and drain depth", in.spacing, in.drain_depth);
     io.say({" Distance drain to impervious stratum, m "});
-    io.read("distance drain to impervious stratum", dr.d);
+    io.read("distance drain to impervious stratum", in.above_stratum);
     io.say({" Initial water level at midpoint above drain (m) ",
               "and shape factor (ellipse:0.78, parabola:0.67) "});
-    io.read("initial water level and shape factor", dr.h0, dr.f);
-    if (dr.h0 <= 0) {
-      io.say({" Soil above drain is unsaturated, model applied here", " not valid "});
-      return false;
+    io.read("initial water level and shape factor", in.initial_height, in.shape);
+    switch (refusal(in)) {
+      case Refusal::unsaturated:
+        io.say({" Soil above drain is unsaturated, model applied here", " not valid "});
+        return false;
+      case Refusal::above_surface: io.say({" Water table above ground surface, not included "}); continue;
+      case Refusal::none: break;
     }
-    if (dr.h0 > dr.zd) {
-      io.say({" Water table above ground surface, not included "});
-      continue;
-    }
-    dr.qi = 0;
+    in.infiltration = 0;
     io.say({" constant-flux infiltration, m/d (q>0) "});
-    io.read("constant-flux infiltration", dr.qi);
+    io.read("constant-flux infiltration", in.infiltration);
     return true;
   }
 }
 
 }  // namespace
 
-void nonsteady_drainage(Dialogue& io, const HydraulicFunctions& soil) {
-  io.begin_pass("Non-steady drainage");
-  Drains dr;
-  const bool saturated = ask(io, dr);
-  io.input("Ks", dr.ks, "m/d");
-  io.input("drain radius", dr.r0, "m");
-  io.input("drain spacing", dr.l, "m");
-  io.input("drain depth", dr.zd, "m");
-  io.input("drain above the impervious stratum", dr.d, "m");
-  io.input("initial water table above the drains", dr.h0, "m");
-  io.input("shape factor", dr.f, "-");
+void nonsteady_drainage_dialogue(Dialogue& io, const HydraulicFunctions& soil) {
+  io.begin_pass(schema().title);
+  DialogueEvents events(io);
+  Inputs in;
+  const bool saturated = ask(io, in);
+  publish_inputs(in, events);
   if (!saturated) return;
-  io.input("infiltration", dr.qi, "m/d");
-  const double row_step = dr.h0 / 50;
+  publish_infiltration(in, events);
 
-  io.report(kInput, {dr.ks, dr.l, dr.zd, dr.d, dr.h0, dr.f, dr.qi});
+  io.report(kInput, {in.ks, in.spacing, in.drain_depth, in.above_stratum, in.initial_height, in.shape,
+                     in.infiltration});
 
-  const double deq = equivalent_depth(dr.d, dr.l, dr.r0);
-  io.result("equivalent depth", deq, "m");
-  tables::Table rows = io.open_table(kSeries);
-
-  // Explicit midpoint scheme; the step grows by 2 % per step.
-  double w = 0;
-  double dt = double(0.01f);
-  double t = 0;
-  double acc = 0;
-  double hs = dr.h0;
-  // Change of the height in the first step: the direction in which the level
-  // moves for good, since dH/dt = (qi - q(H)) / (mu f) has no turning solutions.
-  double first_dh = 0;
-  bool first_step = true;
-  for (;;) {
-    const double t_before = t;
-    t = t + dt;
-    const double q1 = discharge(dr, deq, hs);
-    const double mu1 = drainable_pores(soil, dr, hs);
-    const double hm = hs + (dt / 2) * (dr.qi - q1) / (mu1 * dr.f);
-    const double mu2 = drainable_pores(soil, dr, hm);
-    const double q2 = discharge(dr, deq, hm);
-    const double dh = (dr.qi - q2) * dt / (mu2 * dr.f);
-    // A step that turns the level back means it has settled where the drains
-    // carry off the infiltration, and the grown step has outrun the scheme:
-    // stop before it overshoots.
-    if (!first_step && dh * first_dh < 0) {
-      io.say({" water table settled, HS(m) ", hs});
-      io.say({" Time(d), discharge (m) ", t_before, w});
-      io.result("settled water table", hs, "m");
-      io.result("end time", t_before, "d");
-      io.result("discharge", w, "m");
-      return;
-    }
-    if (first_step) first_dh = dh;
-    first_step = false;
-    w = w + q2 * dt;
-    hs = hs + dh;
-    acc = acc + dh;
-    // A mean water table at the surface (no pores to drain) or an overflowing
-    // step never reaches the normal end.
-    const bool broken = !std::isfinite(hs) || !std::isfinite(w) || !std::isfinite(mu1) ||
-                        !std::isfinite(mu2) || mu1 <= 0 || mu2 <= 0;
-    if (t > time_limit || broken) {
-      io.say({" no steady end reached, computation stopped "});
-      io.say({" Time(d), discharge (m) ", t, w});
-      io.result("end time", t, "d");
-      io.result("discharge", w, "m");
-      return;
-    }
-    if (hs < double(0.001f)) {
-      io.say({" drainage terminated"});
-      io.say({" Time(d), discharge (m) ", t, w});
-      io.result("end time", t, "d");
-      io.result("discharge", w, "m");
-      return;
-    }
-    if (std::fabs(acc) >= row_step) {
-      io.say({" t(d), HS(m), discharge(m) ", t, hs, w});
-      io.report(kRow, {t, hs, w}, rows);
-      acc = 0;
-    }
-    dt = dt * double(1.02f);
+  tables::Table rows = io.open_table(schema().tables[0]);
+  const Result r = compute(soil.parameters(), in, [&](const Row& row) {
+    io.say({" t(d), HS(m), discharge(m) ", row.t, row.hs, row.w});
+    io.report(kRow, {row.t, row.hs, row.w}, rows);
+  });
+  soil.last().theta = r.last_theta;
+  switch (r.end) {
+    case End::settled: io.say({" water table settled, HS(m) ", r.hs}); break;
+    case End::bound: io.say({" no steady end reached, computation stopped "}); break;
+    case End::terminated: io.say({" drainage terminated"}); break;
   }
+  io.say({" Time(d), discharge (m) ", r.t, r.w});
+  publish_equivalent_depth(r, events);
+  publish_end(r, events);
 }
 
 }  // namespace quillo

@@ -44,11 +44,11 @@ constexpr Calculator kCalculators[] = {
      [](Run& r) { recharge_notice(r.io); }},
 
     {Menu::drainage, 1, " Steady-state drainage                              1", 19,
-     [](Run& r) { drain_spacing(r.io); }},
+     [](Run& r) { drain_spacing_dialogue(r.io); }},
     {Menu::drainage, 2, " Non steady-state drainage                          2", 0,
-     [](Run& r) { nonsteady_drainage(r.io, r.functions()); }},
+     [](Run& r) { nonsteady_drainage_dialogue(r.io, r.functions()); }},
     {Menu::drainage, 3, " 2D constant flux infiltration (furrow-irrigation)  3", 11,
-     [](Run& r) { furrow_infiltration(r.io, r.functions()); }},
+     [](Run& r) { furrow_irrigation_dialogue(r.io, r.functions()); }},
 
     {Menu::solute, 1, " Piston flow, linear sorption,first-order-decay     1 ", 14,
      [](Run& r) { piston_flow_dialogue(r.io, r.functions()); }},

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
+#include "soil/calculators.hpp"
 #include "soil/hydraulic_functions.hpp"
+#include "soil/soil_factory.hpp"
 #include "soil/soils.hpp"
 
 namespace quillo {
@@ -22,34 +25,21 @@ const ProgramFormat kSoilNumber("(2X,'  Soil number: ',I2)");
 
 // Parameters written to the report: unimodal, or Durner's two pore systems.
 // They are also the soil that the calculators after this pass use.
-void echo_parameters(Dialogue& io, const Soil& p) {
+void echo_parameters(Dialogue& io, const core::CalculatorSchema& schema, const Soil& p) {
   if (p.bimodal == 0) {
     io.report(kUnimodalEcho, {p.thr, p.ths, p.alpha, p.n, p.expo, p.conds});
   } else if (p.bimodal == 1) {
     io.report(kBimodalEcho, {p.thr, p.ths, p.w1, p.alpha1, p.gn1, p.w2, p.alpha2, p.gn2, p.expo,
                           p.conds, p.film, p.pfilm});
   }
-  io.result("thr", p.thr, "cm3/cm3");
-  io.result("ths", p.ths, "cm3/cm3");
-  if (p.bimodal == 0) {
-    io.result("alpha", p.alpha, "1/cm");
-    io.result("n", p.n, "-");
-  } else {
-    io.result("w1", p.w1, "-");
-    io.result("alpha1", p.alpha1, "1/cm");
-    io.result("n1", p.gn1, "-");
-    io.result("w2", p.w2, "-");
-    io.result("alpha2", p.alpha2, "1/cm");
-    io.result("n2", p.gn2, "-");
-  }
-  io.result("expo", p.expo, "-");
-  io.result("Ks", p.conds, "cm/d");
+  DialogueEvents events(io);
+  publish_soil(schema, p, events);
 }
 
 // Moves the conductivity scale so that the curve passes through a measured
 // unsaturated conductivity instead of Ks; the shape of kr stays as it is.
-void offer_matching_point(Dialogue& io, Soil& soil, LastEvaluation& last) {
-  if (soil.schaap >= 1 || soil.bimodal >= 1) return;
+void offer_matching_point(Dialogue& io, const core::CalculatorSchema& schema, Soil& soil, LastEvaluation& last) {
+  if (!takes_matching_point(soil)) return;
   io.say({" Do you want to use a  matching point other than Ks ",
             "for the prediction of hydraulic conductivity? (0,1) "});
   std::int32_t wanted = 0;
@@ -60,59 +50,75 @@ void offer_matching_point(Dialogue& io, Soil& soil, LastEvaluation& last) {
   double km = 0;
   double hm = 0;
   io.read("matching point conductivity and pressure head", km, hm);
-  const HydraulicState at_hm = HydraulicFunctions(soil, last).at_suction(-hm);
-  soil.conds = km / at_hm.kr;
-  io.input("matching-point conductivity", km, "cm/d");
-  io.input("matching-point pressure head", hm, "cm");
-  io.result("conductivity scale after matching", soil.conds, "cm/d");
+  last.theta = match_conductivity(soil, km, hm).theta;
+  DialogueEvents events(io);
+  publish_matching_point(schema, km, hm, soil, events);
 }
 
-void read_flags(Dialogue& io, Soil& soil) {
+// The typed parameters of a pass start as the soil's: an answer that
+// supplies no value keeps what the soil had.
+SoilParameters typed_from(const Soil& s) {
+  SoilParameters p;
+  p.thr = s.thr;
+  p.ths = s.ths;
+  p.alpha = s.alpha;
+  p.n = s.n;
+  p.expo = s.expo;
+  p.ks = s.conds;
+  p.near_saturation = s.schaap;
+  p.bimodal = s.bimodal;
+  p.w1 = s.w1;
+  p.alpha1 = s.alpha1;
+  p.n1 = s.gn1;
+  p.w2 = s.w2;
+  p.alpha2 = s.alpha2;
+  p.n2 = s.gn2;
+  p.film_flow = s.filmflow;
+  p.film = s.film;
+  p.pfilm = s.pfilm;
+  return p;
+}
+
+void read_flags(Dialogue& io, SoilParameters& p) {
   io.say({" Schaap/vGenuchten modification near saturation?(0,1)"});
-  io.read("near-saturation modification choice", soil.schaap);
+  io.read("near-saturation modification choice", p.near_saturation);
   io.say({" Do you want to use bimodal porosity functions? (0,1)"});
-  io.read("bimodal choice", soil.bimodal);
+  io.read("bimodal choice", p.bimodal);
   io.say({" Do you want to consider film flow? ", "(Peters and Durner, 2008),yes,no (1,0) "});
-  io.read("film flow choice", soil.filmflow);
+  io.read("film flow choice", p.film_flow);
 }
 
-void read_bimodal_curve(Dialogue& io, Soil& p) {
+void read_bimodal_curve(Dialogue& io, SoilParameters& p) {
   io.say({" Bimodal Durner function, order of input: "});
   io.say({" w1,alpha1,gn1, w2,alpha2, gn2 "});
-  io.read("bimodal parameters", p.w1, p.alpha1, p.gn1, p.w2, p.alpha2, p.gn2);
-  p.m1 = 1 - 1 / p.gn1;
-  p.m2 = 1 - 1 / p.gn2;
+  io.read("bimodal parameters", p.w1, p.alpha1, p.n1, p.w2, p.alpha2, p.n2);
 }
 
-void read_unimodal_curve(Dialogue& io, Soil& p) {
+void read_unimodal_curve(Dialogue& io, SoilParameters& p) {
   io.say({" ALPHA (1/cm), N   "});
   io.read("alpha and n", p.alpha, p.n);
-  if (p.n < double(1.02f)) io.say({"  Warning: N too small !  "});
-  derive_van_genuchten(p);
-  // The near-saturation modification only matters for fine-textured soils
-  // with small n; for larger n the request stays without effect.
-  if (p.schaap == 1 && p.n < double(1.2f)) p.schaap = 2;
+  if (n_too_small(p)) io.say({"  Warning: N too small !  "});
 }
 
-// Film flow only enters Durner's bimodal conductivity.
-void read_film_flow(Dialogue& io, Soil& p) {
+// Film flow only enters Durner's bimodal conductivity: asked for until the
+// values are not negative.
+void read_film_flow(Dialogue& io, SoilParameters& p) {
   for (;;) {
     p.film = 0;
     p.pfilm = 1;
-    if (!(p.bimodal == 1 && p.filmflow == 1)) return;
+    if (!(p.bimodal == 1 && p.film_flow == 1)) return;
     io.say({"input film, pfilm "});
     io.read("film and pfilm", p.film, p.pfilm);
-    if (!(p.film < 0 || p.pfilm < 0)) return;
+    if (!refusal(p)) return;
     io.say({" values > 0 expected "});
   }
 }
 
 // One pass of the manual input; true when the user confirms the data.
-bool manual_pass(Dialogue& io, Soil& p) {
+bool manual_pass(Dialogue& io, SoilParameters& p) {
   io.show(kManualTitle);
   io.report(separator_rule());
   read_flags(io, p);
-  p.hcrit = saturated_suction;
   io.say({"  THETA-R, THETA-S(cm3/cm3)   "});
   io.read("theta-r and theta-s", p.thr, p.ths);
   if (p.bimodal != 0) {
@@ -125,7 +131,7 @@ bool manual_pass(Dialogue& io, Soil& p) {
   io.say({"  SATURATED CONDUCTIVITY cm/d  "});
   io.say({"  Throughout the program the time unit is assumed to be"});
   io.say({"  days, except for infiltration time input"});
-  io.read("saturated conductivity", p.conds);
+  io.read("saturated conductivity", p.ks);
   read_film_flow(io, p);
   io.say({"  Data ok?  (no=0, yes=1)   "});
   std::int32_t ok = 0;
@@ -155,21 +161,31 @@ std::int32_t read_soil_number(Dialogue& io) {
 }  // namespace
 
 void manual_parameters(Dialogue& io, Soil& soil, LastEvaluation& last) {
-  io.begin_pass("Soil parameters");
-  while (!manual_pass(io, soil)) {
+  const core::CalculatorSchema& schema = manual_soil::schema();
+  io.begin_pass(schema.title);
+  // A pass that is not confirmed leaves its answers in the soil all the same:
+  // they are where the next pass's answers start.
+  for (;;) {
+    SoilParameters p = typed_from(soil);
+    const bool confirmed = manual_pass(io, p);
+    soil = make_soil(p, soil);
+    if (confirmed) break;
   }
-  echo_parameters(io, soil);
-  offer_matching_point(io, soil, last);
+  echo_parameters(io, schema, soil);
+  offer_matching_point(io, schema, soil, last);
 }
 
 void texture_class_parameters(Dialogue& io, Soil& soil, LastEvaluation& last) {
-  const std::int32_t number = read_soil_number(io);
-  io.begin_pass("Soil parameters");
-  io.input("texture class", number, "-");
-  take_texture_class(soil, soils[static_cast<std::size_t>(number - 1)]);
-  io.report(kSoilNumber, {number});
-  echo_parameters(io, soil);
-  offer_matching_point(io, soil, last);
+  const core::CalculatorSchema& schema = texture_class_soil::schema();
+  SoilParameters p;
+  p.texture_class = read_soil_number(io);
+  io.begin_pass(schema.title);
+  DialogueEvents events(io);
+  events.input(*schema.input("texture_class"), p.texture_class);
+  soil = make_soil(p, soil);
+  io.report(kSoilNumber, {p.texture_class});
+  echo_parameters(io, schema, soil);
+  offer_matching_point(io, schema, soil, last);
 }
 
 }  // namespace quillo

@@ -1,79 +1,122 @@
 #include "soil/soil_factory.hpp"
 
 #include <string>
+#include <string_view>
 
 #include "soil/soils.hpp"
 
 namespace quillo {
 
-Soil make_soil(const SoilParameters& p) {
-  Soil soil{};
+Soil make_soil(const SoilParameters& p, const Soil& earlier) {
+  Soil soil = earlier;
   if (p.texture_class >= 1 && p.texture_class <= soil_classes) {
     take_texture_class(soil, soils[static_cast<std::size_t>(p.texture_class - 1)]);
-    return soil;
-  }
-  soil.schaap = p.near_saturation ? 1 : 0;
-  soil.bimodal = p.bimodal ? 1 : 0;
-  soil.filmflow = p.film_flow ? 1 : 0;
-  soil.hcrit = saturated_suction;
-  soil.thr = p.thr;
-  soil.ths = p.ths;
-  if (p.bimodal) {
-    soil.w1 = p.w1;
-    soil.alpha1 = p.alpha1;
-    soil.gn1 = p.n1;
-    soil.w2 = p.w2;
-    soil.alpha2 = p.alpha2;
-    soil.gn2 = p.n2;
-    soil.m1 = 1 - 1 / soil.gn1;
-    soil.m2 = 1 - 1 / soil.gn2;
   } else {
-    soil.alpha = p.alpha;
-    soil.n = p.n;
-    derive_van_genuchten(soil);
-    // The near-saturation modification only matters for fine-textured soils
-    // with small n; for larger n the request stays without effect.
-    if (soil.schaap == 1 && soil.n < double(1.2f)) soil.schaap = 2;
+    soil.schaap = p.near_saturation;
+    soil.bimodal = p.bimodal;
+    soil.filmflow = p.film_flow;
+    soil.hcrit = saturated_suction;
+    soil.thr = p.thr;
+    soil.ths = p.ths;
+    if (p.bimodal != 0) {
+      soil.w1 = p.w1;
+      soil.alpha1 = p.alpha1;
+      soil.gn1 = p.n1;
+      soil.w2 = p.w2;
+      soil.alpha2 = p.alpha2;
+      soil.gn2 = p.n2;
+      soil.m1 = 1 - 1 / soil.gn1;
+      soil.m2 = 1 - 1 / soil.gn2;
+    } else {
+      soil.alpha = p.alpha;
+      soil.n = p.n;
+      derive_van_genuchten(soil);
+      // The near-saturation modification only matters for fine-textured soils
+      // with small n; for larger n the request stays without effect.
+      if (soil.schaap == 1 && soil.n < double(1.2f)) soil.schaap = 2;
+    }
+    soil.expo = p.expo;
+    soil.conds = p.ks;
+    // Film flow only enters Durner's bimodal conductivity.
+    soil.film = 0;
+    soil.pfilm = 1;
+    if (p.bimodal == 1 && p.film_flow == 1) {
+      soil.film = p.film;
+      soil.pfilm = p.pfilm;
+    }
   }
-  soil.expo = p.expo;
-  soil.conds = p.ks;
-  // Film flow only enters Durner's bimodal conductivity.
-  soil.film = 0;
-  soil.pfilm = 1;
-  if (p.bimodal && p.film_flow) {
-    soil.film = p.film;
-    soil.pfilm = p.pfilm;
-  }
+  if (p.matching_point == 1 && takes_matching_point(soil)) match_conductivity(soil, p.matching_k, p.matching_h);
   return soil;
 }
 
-SoilParameters soil_parameters(const core::NamedInputs& in) {
+bool takes_matching_point(const Soil& soil) { return soil.schaap < 1 && soil.bimodal < 1; }
+
+HydraulicState match_conductivity(Soil& soil, double km, double hm) {
+  const HydraulicState at_hm = vangen_from_suction(soil, -hm);
+  soil.conds = km / at_hm.kr;
+  return at_hm;
+}
+
+bool n_too_small(const SoilParameters& p) {
+  return p.texture_class == 0 && p.bimodal == 0 && p.n < double(1.02f);
+}
+
+std::optional<std::string> refusal(const SoilParameters& p) {
+  const bool typed = p.texture_class == 0;
+  if (typed && p.bimodal == 1 && p.film_flow == 1 && (p.film < 0 || p.pfilm < 0)) {
+    return std::string("values > 0 expected");
+  }
+  // The modification's request and the bimodal choice rule the matching
+  // point out from 1 up, as the soil's flags do (make_soil only raises a
+  // request of 1 to 2).
+  if (p.matching_point == 1 && typed && !(p.near_saturation < 1 && p.bimodal < 1)) {
+    return std::string("a matching point applies only to a unimodal soil without the near-saturation modification");
+  }
+  return std::nullopt;
+}
+
+SoilParameters soil_parameters(const core::NamedInputs& in, std::string_view prefix) {
   SoilParameters p;
-  const auto number = [&](const char* name, double fallback) { return in.number_or(std::string("soil.") + name, fallback); };
-  const auto flag = [&](const char* name) { return number(name, 0) != 0; };
-  p.texture_class = in.has("soil.texture_class") ? in.integer("soil.texture_class") : 0;
+  const auto name_of = [&](const char* name) { return std::string(prefix) + name; };
+  const auto number = [&](const char* name, double fallback) { return in.number_or(name_of(name), fallback); };
+  const auto choice = [&](const char* name) { return in.has(name_of(name)) ? in.integer(name_of(name)) : 0; };
+  p.texture_class = choice("texture_class");
   p.thr = number("thr", 0);
   p.ths = number("ths", 0);
   p.alpha = number("alpha", 0);
   p.n = number("n", 0);
   p.expo = number("expo", 0);
   p.ks = number("ks", 0);
-  p.near_saturation = flag("near_saturation");
-  p.bimodal = flag("bimodal");
+  p.near_saturation = choice("near_saturation");
+  p.bimodal = choice("bimodal");
   p.w1 = number("w1", 0);
   p.alpha1 = number("alpha1", 0);
   p.n1 = number("n1", 0);
   p.w2 = number("w2", 0);
   p.alpha2 = number("alpha2", 0);
   p.n2 = number("n2", 0);
-  p.film_flow = flag("film_flow");
+  p.film_flow = choice("film_flow");
   p.film = number("film", 0);
   p.pfilm = number("pfilm", 1);
+  p.matching_point = choice("matching_point");
+  p.matching_k = number("matching_k", 0);
+  p.matching_h = number("matching_h", 0);
   return p;
 }
 
 std::variant<Soil, std::string> soil_from_inputs(const core::NamedInputs& in) {
   const SoilParameters p = soil_parameters(in);
+  const auto missing = [&](const auto& names) -> std::string {
+    for (const char* name : names) {
+      if (!in.has(std::string("soil.") + name)) return std::string("soil.") + name;
+    }
+    return {};
+  };
+  if (p.matching_point == 1) {
+    const char* matching[] = {"matching_k", "matching_h"};
+    const std::string absent = missing(matching);
+    if (!absent.empty()) return "the matching point needs soil.matching_k and soil.matching_h; " + absent + " is missing";
+  }
   if (in.has("soil.texture_class")) {
     if (p.texture_class < 1 || p.texture_class > soil_classes) {
       return std::string("soil.texture_class: a class of the table, 1 to 34");
@@ -82,14 +125,9 @@ std::variant<Soil, std::string> soil_from_inputs(const core::NamedInputs& in) {
   }
   const char* unimodal[] = {"thr", "ths", "alpha", "n", "expo", "ks"};
   const char* bimodal[] = {"thr", "ths", "w1", "alpha1", "n1", "w2", "alpha2", "n2", "expo", "ks"};
-  const auto missing = [&](const auto& names) -> std::string {
-    for (const char* name : names) {
-      if (!in.has(std::string("soil.") + name)) return std::string("soil.") + name;
-    }
-    return {};
-  };
-  const std::string absent = p.bimodal ? missing(bimodal) : missing(unimodal);
+  const std::string absent = p.bimodal != 0 ? missing(bimodal) : missing(unimodal);
   if (!absent.empty()) return "the soil needs soil.texture_class or its parameters; " + absent + " is missing";
+  if (const std::optional<std::string> why = refusal(p)) return "soil: " + *why;
   return make_soil(p);
 }
 
@@ -103,6 +141,7 @@ core::CalculatorSchema make_soil_schema() {
   const Applies unimodal{"bimodal", {0}};
   const Applies two_systems{"bimodal", {1}};
   const Applies film{"film_flow", {1}};
+  const Applies matching{"matching_point", {1}};
   core::CalculatorSchema s;
   s.name = "soil";
   s.title = "Soil";
@@ -131,6 +170,14 @@ core::CalculatorSchema make_soil_schema() {
        1, two_systems},
       {"film", "-", "weight of the film-flow conductivity", ValueKind::number, 0.0, 0, core::unbounded, film},
       {"pfilm", "-", "exponent of the film-flow conductivity", ValueKind::number, 1.0, 0, core::unbounded, film},
+      {"matching_point", "",
+       "a measured conductivity at a pressure head in place of Ks (1: yes, 0: no); unimodal soils without the "
+       "near-saturation modification only",
+       ValueKind::integer, 0.0, 0, 1},
+      {"matching_k", "cm/d", "conductivity measured at the matching point", ValueKind::number, {}, 0,
+       core::unbounded, matching, "matching-point conductivity"},
+      {"matching_h", "cm", "pressure head of the matching point (negative)", ValueKind::number, {},
+       -core::unbounded, 0, matching, "matching-point pressure head"},
   };
   return s;
 }

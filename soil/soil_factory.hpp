@@ -7,39 +7,69 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "core/named_inputs.hpp"
 #include "core/schema.hpp"
 #include "soil/soil.hpp"
+#include "soil/vangen.hpp"
 
 namespace quillo {
 
-// A soil as named parameters. Lengths in cm, conductivities in cm/d.
+// A soil as named parameters. Lengths in cm, conductivities in cm/d. The
+// choices are whole numbers as the dialogue takes them: 0 no, 1 yes; the
+// dialogue keeps any other answer, and the functions treat it as they say.
 struct SoilParameters {
-  std::int32_t texture_class = 0;  // 1 to 34: the class's parameters; 0: the typed ones below
-  double thr = 0;                  // residual water content, cm3/cm3
-  double ths = 0;                  // saturated water content, cm3/cm3
-  double alpha = 0;                // 1/cm (unimodal)
-  double n = 0;                    // - (unimodal)
-  double expo = 0;                 // Mualem tortuosity exponent, -
-  double ks = 0;                   // saturated conductivity, cm/d
-  bool near_saturation = false;    // the near-saturation modification (in force for n < 1.2)
-  bool bimodal = false;            // Durner's two pore systems instead of alpha and n
+  std::int32_t texture_class = 0;    // 1 to 34: the class's parameters; 0: the typed ones below
+  double thr = 0;                    // residual water content, cm3/cm3
+  double ths = 0;                    // saturated water content, cm3/cm3
+  double alpha = 0;                  // 1/cm (unimodal)
+  double n = 0;                      // - (unimodal)
+  double expo = 0;                   // Mualem tortuosity exponent, -
+  double ks = 0;                     // saturated conductivity, cm/d
+  std::int32_t near_saturation = 0;  // 1: the near-saturation modification (in force for n < 1.2)
+  std::int32_t bimodal = 0;          // non-zero: Durner's two pore systems instead of alpha and n
   double w1 = 0, alpha1 = 0, n1 = 0, w2 = 0, alpha2 = 0, n2 = 0;
-  bool film_flow = false;          // film-flow conductivity (bimodal soils only)
+  std::int32_t film_flow = 0;  // 1: film-flow conductivity (with bimodal 1 only)
   double film = 0, pfilm = 1;
+  // A measured conductivity matching_k (cm/d) at the pressure head
+  // matching_h (cm, negative) that moves the conductivity scale in place of
+  // Ks; only a unimodal soil without the near-saturation modification takes one.
+  std::int32_t matching_point = 0;  // 1: use the matching point
+  double matching_k = 0;
+  double matching_h = 0;
 };
 
 // The soil of these parameters. A texture class takes the class's six
-// parameters and the plain unimodal functions; the other fields are ignored.
-Soil make_soil(const SoilParameters& parameters);
+// parameters and the plain unimodal functions. Fields that the parameters do
+// not set (the unimodal curve of a bimodal soil, the pore systems of a
+// unimodal one, the film flow of a texture class) keep the values of
+// `earlier`: the parameter dialogues fill the run's soil that way.
+Soil make_soil(const SoilParameters& parameters, const Soil& earlier = Soil{});
 
-// The `soil.*` inputs of a scenario as parameters (names of soil_schema()).
-SoilParameters soil_parameters(const core::NamedInputs& inputs);
+// Whether the soil takes a matching point: unimodal, without the
+// near-saturation modification (schaap and bimodal below 1).
+bool takes_matching_point(const Soil& soil);
 
-// The soil of a scenario, or why there is none (a class outside 1 to 34,
-// missing parameters): the message for the run's ending.
+// Moves the conductivity scale so that the conductivity at the pressure
+// head hm (cm) is km (cm/d): Ks = km / kr(-hm); the shape of kr stays. The
+// evaluation at hm is returned (its water content is the run's last).
+HydraulicState match_conductivity(Soil& soil, double km, double hm);
+
+// Whether typed unimodal parameters draw the dialogue's warning: n below 1.02.
+bool n_too_small(const SoilParameters& parameters);
+
+// The dialogue's refusal of these parameters, or nothing: negative film-flow
+// values ("values > 0 expected"), a matching point on a soil that takes none.
+std::optional<std::string> refusal(const SoilParameters& parameters);
+
+// The inputs `<prefix><name>` of a run as parameters (names of soil_schema()).
+SoilParameters soil_parameters(const core::NamedInputs& inputs, std::string_view prefix = "soil.");
+
+// The soil of a scenario's `soil.*` inputs, or why there is none (a class
+// outside 1 to 34, missing or refused parameters): the message for the run's
+// ending.
 std::variant<Soil, std::string> soil_from_inputs(const core::NamedInputs& inputs);
 
 // The soil's parameters described as a calculator's inputs, under the name "soil".

@@ -195,7 +195,7 @@ const std::vector<std::string>& expected_passes() {
       "Horizontal groundwater flow", "Horizontal groundwater flow", "Flow to a well", "Flow to a well",
       "Drain spacing", "Drain spacing", "Drain spacing", "Drain spacing", "Drain spacing", "Drain spacing",
       "Non-steady drainage", "Furrow irrigation", "Furrow irrigation", "Piston flow", "Piston flow",
-      "Piston flow", "Step-input breakthrough", "Pulse-input breakthrough", "Solute plume", "Soil parameters"};
+      "Piston flow", "Step-input breakthrough", "Pulse-input breakthrough", "Solute plume", "Texture-class soil"};
   return passes;
 }
 

@@ -1,0 +1,301 @@
+// The soil factory against the parameter dialogues: the soil a scenario
+// builds from a texture class or from typed unimodal and bimodal parameters
+// is the soil the dialogue leaves for the same answers, field by field and
+// in every evaluation; the soil passes as calculators give the dialogue's
+// values and refuse what the dialogue refuses.
+#include "soil/soil_factory.hpp"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/recording.hpp"
+#include "soil/calculators.hpp"
+#include "soil/parameter_dialogue.hpp"
+#include "soil/vangen.hpp"
+#include "tests/soil/scripted_session.hpp"
+
+namespace quillo {
+namespace {
+
+using testing::ScriptedSession;
+
+// The soil that a dialogue leaves for the answers, starting from `earlier`.
+Soil dialogue_soil(void (*dialogue)(Dialogue&, Soil&, LastEvaluation&), const std::string& answers,
+                   const Soil& earlier, LastEvaluation* last = nullptr) {
+  ScriptedSession run(answers);
+  run.soil = earlier;
+  try {
+    dialogue(run.io(), run.soil, run.last);
+  } catch (const RunEnd& end) {
+    ADD_FAILURE() << "the dialogue ended the run with status " << end.status << ":\n" << run.console();
+  }
+  if (last != nullptr) *last = run.last;
+  return run.soil;
+}
+
+// A soil as an earlier pass could have left it: bimodal with film flow and
+// the near-saturation modification in force.
+Soil earlier_bimodal() {
+  Soil s;
+  s.thr = 0.02;
+  s.ths = 0.5;
+  s.alpha = 0.3;
+  s.n = 1.1;
+  s.m = 1 - 1 / s.n;
+  s.inv_m = 1 / s.m;
+  s.inv_n = 1 / s.n;
+  s.alpha_n = 0.5;
+  s.w1 = 0.6;
+  s.alpha1 = 0.2;
+  s.gn1 = 1.4;
+  s.w2 = 0.4;
+  s.alpha2 = 0.002;
+  s.gn2 = 3;
+  s.m1 = 1 - 1 / s.gn1;
+  s.m2 = 1 - 1 / s.gn2;
+  s.film = 0.1;
+  s.pfilm = 2;
+  s.schaap = 2;
+  s.bimodal = 1;
+  s.filmflow = 1;
+  s.expo = 0.5;
+  s.conds = 10;
+  s.hcrit = 0.01;
+  return s;
+}
+
+// The fields every evaluation of the soil's model reads.
+void expect_same_model(const Soil& got, const Soil& want, bool bimodal) {
+  EXPECT_EQ(got.thr, want.thr);
+  EXPECT_EQ(got.ths, want.ths);
+  EXPECT_EQ(got.expo, want.expo);
+  EXPECT_EQ(got.conds, want.conds);
+  EXPECT_EQ(got.hcrit, want.hcrit);
+  EXPECT_EQ(got.schaap, want.schaap);
+  EXPECT_EQ(got.bimodal, want.bimodal);
+  EXPECT_EQ(got.filmflow, want.filmflow);
+  if (bimodal) {
+    EXPECT_EQ(got.w1, want.w1);
+    EXPECT_EQ(got.alpha1, want.alpha1);
+    EXPECT_EQ(got.gn1, want.gn1);
+    EXPECT_EQ(got.m1, want.m1);
+    EXPECT_EQ(got.w2, want.w2);
+    EXPECT_EQ(got.alpha2, want.alpha2);
+    EXPECT_EQ(got.gn2, want.gn2);
+    EXPECT_EQ(got.m2, want.m2);
+    EXPECT_EQ(got.film, want.film);
+    EXPECT_EQ(got.pfilm, want.pfilm);
+  } else {
+    EXPECT_EQ(got.alpha, want.alpha);
+    EXPECT_EQ(got.n, want.n);
+    EXPECT_EQ(got.m, want.m);
+    EXPECT_EQ(got.inv_m, want.inv_m);
+    EXPECT_EQ(got.inv_n, want.inv_n);
+    EXPECT_EQ(got.alpha_n, want.alpha_n);
+  }
+  for (const double h : {0.001, 1.0, 30.0, 100.0, 1000.0, 15800.0}) {
+    const HydraulicState a = vangen_from_suction(got, h);
+    const HydraulicState b = vangen_from_suction(want, h);
+    EXPECT_EQ(a.theta, b.theta) << h;
+    EXPECT_EQ(a.k, b.k) << h;
+    EXPECT_EQ(a.cap, b.cap) << h;
+  }
+}
+
+TEST(SoilFactory, TextureClassIsTheDialoguesSoil) {
+  for (const std::int32_t number : {1, 11, 24, 34}) {
+    SCOPED_TRACE(number);
+    SoilParameters p;
+    p.texture_class = number;
+    const Soil from_scenario = make_soil(p);
+    const Soil from_dialogue =
+        dialogue_soil(texture_class_parameters, std::to_string(number) + "\n0\n", earlier_bimodal());
+    expect_same_model(from_scenario, from_dialogue, false);
+    // What the dialogue keeps of the earlier soil is read by no evaluation
+    // of a unimodal soil.
+    EXPECT_EQ(from_dialogue.w1, 0.6);
+    EXPECT_EQ(from_scenario.w1, 0);
+  }
+}
+
+TEST(SoilFactory, TypedParametersAreTheDialoguesSoil) {
+  struct Case {
+    const char* what;
+    std::string answers;
+    SoilParameters p;
+  };
+  const auto typed = [](SoilParameters p) { return p; };
+  const Case cases[] = {
+      {"unimodal", "0\n0\n0\n0.065 0.41\n0.075 1.89\n0.5\n106.1\n1\n0\n",
+       typed({.thr = 0.065, .ths = 0.41, .alpha = 0.075, .n = 1.89, .expo = 0.5, .ks = 106.1})},
+      {"near-saturation modification in force", "1\n0\n0\n0.1 0.5\n0.02 1.1\n0\n30\n1\n",
+       typed({.thr = 0.1, .ths = 0.5, .alpha = 0.02, .n = 1.1, .expo = 0, .ks = 30, .near_saturation = 1})},
+      {"bimodal with film flow",
+       "0\n1\n1\n0.05 0.45\n0.7 0.01 1.8 0.3 0.5 2.5\n0.5\n40\n0.2 1.5\n1\n",
+       typed({.thr = 0.05, .ths = 0.45, .expo = 0.5, .ks = 40, .bimodal = 1, .w1 = 0.7, .alpha1 = 0.01, .n1 = 1.8,
+              .w2 = 0.3, .alpha2 = 0.5, .n2 = 2.5, .film_flow = 1, .film = 0.2, .pfilm = 1.5})},
+      {"bimodal without film flow", "0\n1\n0\n0.05 0.45\n0.7 0.01 1.8 0.3 0.5 2.5\n0.5\n40\n1\n",
+       typed({.thr = 0.05, .ths = 0.45, .expo = 0.5, .ks = 40, .bimodal = 1, .w1 = 0.7, .alpha1 = 0.01, .n1 = 1.8,
+              .w2 = 0.3, .alpha2 = 0.5, .n2 = 2.5, .film = 0.2, .pfilm = 1.5})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Soil from_scenario = make_soil(c.p);
+    const Soil from_dialogue = dialogue_soil(manual_parameters, c.answers, earlier_bimodal());
+    expect_same_model(from_scenario, from_dialogue, c.p.bimodal != 0);
+  }
+  // Answers that supply no value keep the earlier soil's parameters: here
+  // its unimodal curve, taken up again by the answer 0 to the bimodal question.
+  const Soil earlier = earlier_bimodal();
+  expect_same_model(make_soil({.thr = earlier.thr, .ths = earlier.ths, .alpha = earlier.alpha, .n = earlier.n,
+                               .expo = earlier.expo, .ks = earlier.conds}),
+                    dialogue_soil(manual_parameters, "0\n0\n0\n/\n/\n/\n/\n1\n0\n", earlier), false);
+  // Film flow off: no film term, whatever was typed for it.
+  SoilParameters p = cases[3].p;
+  EXPECT_EQ(make_soil(p).film, 0);
+  EXPECT_EQ(make_soil(p).pfilm, 1);
+}
+
+TEST(SoilFactory, MatchingPointIsTheDialogues) {
+  LastEvaluation last;
+  const Soil from_dialogue = dialogue_soil(texture_class_parameters, "11\n1\n1.0 -100\n", Soil{}, &last);
+  SoilParameters p;
+  p.texture_class = 11;
+  p.matching_point = 1;
+  p.matching_k = 1.0;
+  p.matching_h = -100;
+  const Soil from_scenario = make_soil(p);
+  EXPECT_EQ(from_scenario.conds, from_dialogue.conds);
+  p.matching_point = 0;
+  EXPECT_NE(make_soil(p).conds, from_dialogue.conds);
+  // The conductivity at the matching point is the measured one.
+  EXPECT_DOUBLE_EQ(vangen_from_suction(from_scenario, 100).k, 1.0);
+  EXPECT_EQ(last.theta, vangen_from_suction(from_scenario, 100).theta);
+}
+
+TEST(SoilFactory, ScenarioSoilsThatCannotBeBuilt) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, double>> inputs;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a class beyond the table", {{"soil.texture_class", 35}}, "soil.texture_class: a class of the table, 1 to 34"},
+      {"a parameter missing",
+       {{"soil.thr", 0.05}, {"soil.ths", 0.4}, {"soil.alpha", 0.02}, {"soil.n", 1.5}, {"soil.ks", 20}},
+       "the soil needs soil.texture_class or its parameters; soil.expo is missing"},
+      {"negative film flow",
+       {{"soil.thr", 0.05}, {"soil.ths", 0.45}, {"soil.bimodal", 1}, {"soil.w1", 0.7}, {"soil.alpha1", 0.01},
+        {"soil.n1", 1.8}, {"soil.w2", 0.3}, {"soil.alpha2", 0.5}, {"soil.n2", 2.5}, {"soil.expo", 0.5},
+        {"soil.ks", 40}, {"soil.film_flow", 1}, {"soil.film", -0.1}, {"soil.pfilm", 1}},
+       "soil: values > 0 expected"},
+      {"a matching point on a bimodal soil",
+       {{"soil.thr", 0.05}, {"soil.ths", 0.45}, {"soil.bimodal", 1}, {"soil.w1", 0.7}, {"soil.alpha1", 0.01},
+        {"soil.n1", 1.8}, {"soil.w2", 0.3}, {"soil.alpha2", 0.5}, {"soil.n2", 2.5}, {"soil.expo", 0.5},
+        {"soil.ks", 40}, {"soil.matching_point", 1}, {"soil.matching_k", 1}, {"soil.matching_h", -100}},
+       "soil: a matching point applies only to a unimodal soil without the near-saturation modification"},
+      {"a matching point without its head",
+       {{"soil.texture_class", 11}, {"soil.matching_point", 1}, {"soil.matching_k", 1}},
+       "the matching point needs soil.matching_k and soil.matching_h; soil.matching_h is missing"},
+  };
+  for (const Case& c : cases) {
+    core::NamedInputs in;
+    for (const auto& [name, value] : c.inputs) in.set(name, value);
+    const auto soil = soil_from_inputs(in);
+    ASSERT_TRUE(std::holds_alternative<std::string>(soil)) << c.what;
+    EXPECT_EQ(std::get<std::string>(soil), c.message) << c.what;
+  }
+}
+
+// The soil passes from named inputs: the parameters as the dialogue's values
+// show them, and the dialogue's refusals.
+TEST(SoilCalculators, ResultsAreTheSoilsParameters) {
+  core::NamedInputs texture;
+  texture.set("texture_class", 11);
+  texture.set("matching_point", 1);
+  texture.set("matching_k", 1.0);
+  texture.set("matching_h", -100.0);
+  core::Recording run;
+  texture_class_soil::run(texture, run);
+  ASSERT_EQ(run.ending, core::Ending::completed);
+  const Soil from_dialogue = dialogue_soil(texture_class_parameters, "11\n1\n1.0 -100\n", Soil{});
+  SoilParameters plain;
+  plain.texture_class = 11;
+  const Soil before_matching = make_soil(plain);
+  const std::vector<std::pair<const char*, double>> expected = {
+      {"thr", before_matching.thr},     {"ths", before_matching.ths}, {"alpha", before_matching.alpha},
+      {"n", before_matching.n},         {"expo", before_matching.expo}, {"ks", before_matching.conds},
+      {"conductivity_scale", from_dialogue.conds}};
+  ASSERT_EQ(run.results.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(run.results[i].first->name, expected[i].first);
+    EXPECT_EQ(run.results[i].second, expected[i].second) << expected[i].first;
+  }
+  ASSERT_EQ(run.inputs.size(), 3u);
+  EXPECT_EQ(run.inputs[0].first->shown(), "texture class");
+  EXPECT_EQ(run.inputs[1].first->shown(), "matching-point conductivity");
+  EXPECT_EQ(run.inputs[2].first->shown(), "matching-point pressure head");
+
+  core::NamedInputs bimodal;
+  for (const auto& [name, value] : std::vector<std::pair<const char*, double>>{
+           {"thr", 0.05}, {"ths", 0.45}, {"bimodal", 1}, {"w1", 0.7}, {"alpha1", 0.01}, {"n1", 1.8},
+           {"w2", 0.3}, {"alpha2", 0.5}, {"n2", 2.5}, {"expo", 0.5}, {"ks", 40}}) {
+    bimodal.set(name, value);
+  }
+  core::Recording typed;
+  manual_soil::run(bimodal, typed);
+  ASSERT_EQ(typed.ending, core::Ending::completed);
+  std::vector<std::string> names;
+  for (const auto& [spec, value] : typed.results) names.push_back(spec->shown());
+  EXPECT_EQ(names, (std::vector<std::string>{"thr", "ths", "w1", "alpha1", "n1", "w2", "alpha2", "n2", "expo", "Ks"}));
+  EXPECT_EQ(typed.value("n2"), 2.5);
+  EXPECT_TRUE(typed.inputs.empty());
+}
+
+TEST(SoilCalculators, RefuseWhatTheDialogueRefuses) {
+  struct Case {
+    const char* what;
+    void (*run)(const core::NamedInputs&, core::Events&);
+    std::vector<std::pair<const char*, double>> inputs;
+    const char* message;  // as the dialogue writes it, without the leading blank
+  };
+  const std::vector<std::pair<const char*, double>> bimodal = {
+      {"thr", 0.05}, {"ths", 0.45}, {"bimodal", 1}, {"w1", 0.7}, {"alpha1", 0.01}, {"n1", 1.8},
+      {"w2", 0.3},   {"alpha2", 0.5}, {"n2", 2.5}, {"expo", 0.5}, {"ks", 40}, {"film_flow", 1}};
+  auto with = [](std::vector<std::pair<const char*, double>> v, std::pair<const char*, double> a,
+                 std::pair<const char*, double> b) {
+    v.push_back(a);
+    v.push_back(b);
+    return v;
+  };
+  const Case cases[] = {
+      {"negative film", manual_soil::run, with(bimodal, {"film", -1}, {"pfilm", 1}), "values > 0 expected"},
+      {"negative pfilm", manual_soil::run, with(bimodal, {"film", 0}, {"pfilm", -0.5}), "values > 0 expected"},
+      {"class 0", texture_class_soil::run, {{"texture_class", 0}}, "wrong number!"},
+      {"class 35", texture_class_soil::run, {{"texture_class", 35}}, "wrong number!"},
+  };
+  for (const Case& c : cases) {
+    core::NamedInputs in;
+    for (const auto& [name, value] : c.inputs) in.set(name, value);
+    core::Recording run;
+    c.run(in, run);
+    EXPECT_EQ(run.ending, core::Ending::refused) << c.what;
+    EXPECT_EQ(run.message, c.message) << c.what;
+    EXPECT_TRUE(run.results.empty()) << c.what;
+  }
+  // The dialogue's words for the same answers.
+  ScriptedSession film("0\n1\n1\n0.05 0.45\n0.7 0.01 1.8 0.3 0.5 2.5\n0.5\n40\n-1 1\n0 1\n1\n");
+  manual_parameters(film.io(), film.soil, film.last);
+  EXPECT_NE(film.console().find("  values > 0 expected "), std::string::npos);
+  ScriptedSession wrong("35\n11\n0\n");
+  texture_class_parameters(wrong.io(), wrong.soil, wrong.last);
+  EXPECT_NE(wrong.console().find("  wrong number!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillo
