@@ -39,7 +39,7 @@ constexpr Calculator kCalculators[] = {
     {Menu::groundwater, 1, " Horizontal steady-state flow                1 ", 12,
      [](Run& r) { horizontal_flow_dialogue(r.io, r.soil); }},
     {Menu::groundwater, 2, " Radial symmetric  flow                      2 ", 13,
-     [](Run& r) { well_flow(r.io, r.soil); }},
+     [](Run& r) { well_flow_dialogue(r.io, r.soil); }},
     {Menu::groundwater, 3, " Long-term average groundwater recharge      3 ", 18,
      [](Run& r) { recharge_notice(r.io); }},
 
