@@ -1,12 +1,14 @@
 #include "solute/calculators.hpp"
 
 #include "solute/piston_flow.hpp"
+#include "solute/step_breakthrough.hpp"
 
 namespace quillo {
 
 std::span<const core::Calculator* const> solute_calculators() {
   static const core::Calculator* const list[] = {
       &piston_flow::calculator(),
+      &step_breakthrough::calculator(),
   };
   return list;
 }

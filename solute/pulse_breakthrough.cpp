@@ -5,6 +5,7 @@
 #include "console/report_rules.hpp"
 #include "soil/constants.hpp"
 #include "solute/calculators.hpp"
+#include "solute/column_dialogue.hpp"
 
 namespace quillo {
 namespace {
@@ -59,7 +60,8 @@ void pulse_breakthrough(Dialogue& io, const Soil& soil) {
                                      " Water flow, given in cm3/day ", " immobile water content cm3/cm3 "};
   header(io);
   SoilColumn c;
-  if (!read_column(io, soil, prompts, c)) return;
+  if (!read_column(io, prompts, c)) return;
+  mobilise(c, soil.ths);
   double mass = 0;
   io.say({" Mass of solute pulse, g/cm2 "});
   io.read("mass of solute pulse", mass);
@@ -72,9 +74,12 @@ void pulse_breakthrough(Dialogue& io, const Soil& soil) {
                                  " start time, days(time<0 -> exit): ", " end time, days: ",
                                  " Time,days        Effluent conc.g/cm3 ", true};
   for (;;) {
-    double t0 = 0;
-    double t1 = 0;
-    if (!read_span(io, spans, t0, t1)) return;
+    Span span;
+    if (!read_span(io, spans, span)) return;
+    const double t0 = span.start;
+    const double t1 = span.end;
+    io.input("span start", t0, "d");
+    io.input("span end", t1, "d");
     tables::Table curve = io.open_table(kCurve);
     for (std::int32_t j = 1; j <= 26; ++j) {
       const double t = span_time(j, t0, t1);

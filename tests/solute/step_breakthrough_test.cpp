@@ -182,12 +182,12 @@ std::string column_answers(double length) {
 }
 
 TEST(StepBreakthroughDialogue, PecletOf100IsAcceptedAboveIsRefused) {
-  const auto accepted = run_calculator(step_breakthrough, soil(0.5, 100), column_answers(100) + "1\n26\n-1\n");
+  const auto accepted = run_calculator(step_breakthrough_dialogue, soil(0.5, 100), column_answers(100) + "1\n26\n-1\n");
   EXPECT_TRUE(accepted.returned);
   EXPECT_EQ(accepted.console.find("ERROR"), std::string::npos);
 
   const auto refused =
-      run_calculator(step_breakthrough, soil(0.5, 100), column_answers(100.001) + "1\n26\n-1\n");
+      run_calculator(step_breakthrough_dialogue, soil(0.5, 100), column_answers(100.001) + "1\n26\n-1\n");
   EXPECT_TRUE(refused.returned);
   EXPECT_NE(refused.console.find("\n  ERROR: v*depth/Deff greater 100 \n"), std::string::npos);
   // The refusal starts a new pass: header and dispersivity prompt again, and
@@ -196,7 +196,7 @@ TEST(StepBreakthroughDialogue, PecletOf100IsAcceptedAboveIsRefused) {
 }
 
 TEST(StepBreakthroughDialogue, SpanStartingAtZeroRestartsThePass) {
-  const auto run = run_calculator(step_breakthrough, soil(0.5, 100), column_answers(10) + "0\n5\n-1\n");
+  const auto run = run_calculator(step_breakthrough_dialogue, soil(0.5, 100), column_answers(10) + "0\n5\n-1\n");
   EXPECT_TRUE(run.returned);
   EXPECT_NE(run.console.find("\n ERROR: Deff*R*time smaller than 1E-8 \n"), std::string::npos);
   EXPECT_EQ(count_lines_starting(run.console, "  Dispersivity in cm (negative value means exit):"), 2);
@@ -217,7 +217,7 @@ TEST(StepBreakthroughDialogue, ExitAnswers) {
   };
   for (const Case& c : cases) {
     // A read past the exit answer would meet the end of input and end the run.
-    const auto run = run_calculator(step_breakthrough, soil(0.5, 100), c.answers);
+    const auto run = run_calculator(step_breakthrough_dialogue, soil(0.5, 100), c.answers);
     EXPECT_TRUE(run.returned) << c.what;
     EXPECT_EQ(run.console.find("  Time        Rel. effluent conc. ") != std::string::npos, c.span_started)
         << c.what;
