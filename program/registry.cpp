@@ -55,7 +55,7 @@ constexpr Calculator kCalculators[] = {
     {Menu::solute, 2, " Breakthrough curve, step  input                    2 ", 15,
      [](Run& r) { step_breakthrough_dialogue(r.io, r.soil); }},
     {Menu::solute, 3, " Breakthrough curve, pulse input                    3 ", 16,
-     [](Run& r) { pulse_breakthrough(r.io, r.soil); }},
+     [](Run& r) { pulse_breakthrough_dialogue(r.io, r.soil); }},
     {Menu::solute, 4, " 2-D transient solute transport in groundwater      4 ", 17,
      [](Run& r) { solute_plume(r.io, r.soil); }},
 };

@@ -21,19 +21,6 @@ bool read_column(Dialogue& io, const ColumnPrompts& prompts, SoilColumn& c) {
   return true;
 }
 
-void record_column(Dialogue& io, const SoilColumn& c) {
-  io.input("dispersivity", c.dispersivity, "cm");
-  io.input("diffusion coefficient in water", c.diffusion, "cm2/d");
-  io.input("cross-sectional area", c.area, "cm2");
-  io.input("water flow", c.flow, "cm3/d");
-  io.input("immobile water content", c.theta_im, "cm3/cm3");
-  io.input("retardation", c.retardation, "-");
-  io.input("column length", c.length, "cm");
-  io.result("mobile water content", c.theta_m, "cm3/cm3");
-  io.result("pore-water velocity", c.velocity, "cm/d");
-  io.result("effective dispersion coefficient", c.deff, "cm2/d");
-}
-
 bool read_span(Dialogue& io, const SpanPrompts& prompts, Span& span) {
   io.say({prompts.intro});
   io.say({prompts.start});

@@ -22,10 +22,6 @@ struct ColumnPrompts {
 // nothing after it is read.
 bool read_column(Dialogue& io, const ColumnPrompts& prompts, SoilColumn& c);
 
-// The column's typed data as the inputs of the pass, and what mobilise()
-// derived from them as its results.
-void record_column(Dialogue& io, const SoilColumn& c);
-
 // The texts of a time-span dialogue, and whether a start time of 0 exits too.
 struct SpanPrompts {
   std::string_view intro;
