@@ -1,6 +1,7 @@
 #include "solute/calculators.hpp"
 
 #include "solute/piston_flow.hpp"
+#include "solute/plume.hpp"
 #include "solute/pulse_breakthrough.hpp"
 #include "solute/step_breakthrough.hpp"
 
@@ -11,6 +12,7 @@ std::span<const core::Calculator* const> solute_calculators() {
       &piston_flow::calculator(),
       &step_breakthrough::calculator(),
       &pulse_breakthrough::calculator(),
+      &plume::calculator(),
   };
   return list;
 }
