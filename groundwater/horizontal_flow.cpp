@@ -28,6 +28,17 @@ Result compute(const Inputs& in, double conductivity) {
     r.phi_r = strip_potential_for_flux(r.phi_0, in.distance, in.flow_r, r.conductivity, r.recharge);
     r.head_r = girinski_head(r.phi_r, in.thickness);
   }
+  // A potential below zero has no head: the aquifer would fall dry there (a
+  // flux boundary drawing more than the strip can carry).
+  for (std::int32_t j = 1; j <= kProfileRows; ++j) {
+    const double phi =
+        strip_potential(r.phi_0, r.phi_r, in.distance, r.conductivity, r.recharge, row_position(j, in.distance));
+    if (!std::isfinite(phi) || phi < 0) {
+      r.ending = core::Ending::refused;
+      r.message = kFallsDry;
+      return r;
+    }
+  }
   // Only a phreatic strip has this divide, and only strictly inside it.
   const double xd = water_divide(in.head_0, r.head_r, in.distance, r.conductivity, r.recharge);
   if (in.head_0 < in.thickness && r.head_r < in.thickness && 0 < xd && xd < in.distance) r.water_divide = xd;
@@ -158,6 +169,7 @@ const ProgramFormat kInput(
     "2X,' Distance between boundaries, m: ',          T50,F8.1,/,      "
     "2X,' B.c. at x=R (1=pressure gead,2=flux b.c.):',T50,I3,/,        "
     "2X,' Pressure head at x=R, m:',                  T50,F7.2)");
+const ProgramFormat kFallsDryRecord("(/,2X,'No steady profile: the aquifer falls dry between x=0 and x=R')");
 
 void write_entry(Dialogue& io) {
   write_entry_block(io, {kTitle, TitleOrder::console_first, &kBlankLine});
@@ -210,6 +222,11 @@ PassEnd pass(Dialogue& io, const Soil& soil) {
   io.say({" phiR= ", r.phi_r});
   DialogueEvents events(io);
   publish(in, r, events);
+  if (r.ending != core::Ending::completed) {
+    io.say({" No steady profile: the aquifer falls dry between x=0 and x=R"});
+    io.report(kFallsDryRecord);
+    return PassEnd::next;
+  }
   if (r.water_divide) io.say({" water divide at ", *r.water_divide, " m"});
 
   io.report(kInput, {in.thickness, recharge_mm_per_year(r.recharge), in.head_0, in.distance,

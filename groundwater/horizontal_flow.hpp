@@ -36,6 +36,8 @@ inline double conductivity(const Soil& soil) { return soil.conds / 100; }
 // Girinski potential at x = 0 (m2): H0*H0/2, or D*H0 - D*D/2 above the confining top.
 double potential_0(const Inputs& in);
 
+inline constexpr std::string_view kFallsDry = "No steady profile: the aquifer falls dry between x=0 and x=R";
+
 struct Result {
   double conductivity = 0;  // K, m/d
   double recharge = 0;      // N, m/d
@@ -45,11 +47,14 @@ struct Result {
   // Where the specific flow changes sign, when both ends are phreatic and the
   // divide lies strictly inside the strip.
   std::optional<double> water_divide{};
+  // Refused (kFallsDry) when the potential of a profile row is negative or
+  // not finite; then there is no water divide.
   core::Ending ending = core::Ending::completed;
   std::string_view message{};
 };
 
-// The boundary potentials, the head at R and the water divide.
+// The boundary potentials, the head at R, whether the profile holds water
+// everywhere, and the water divide.
 Result compute(const Inputs& in, double conductivity);
 
 // One row of the profile: position, head, and specific flow

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/recording.hpp"
+#include "groundwater/calculators.hpp"
 #include "tests/groundwater/dialogue_run.hpp"
 
 namespace quillo {
@@ -91,6 +92,10 @@ TEST(HorizontalFlowRun, BoundaryOtherThanAGivenHeadIsAFluxAsInTheDialogue) {
   EXPECT_NEAR(rec.tables[0].rows.back()[2], in.flow_r, 1e-12);
 }
 
+// A flux boundary drawing 0.5 m2/d out of a 20 m aquifer with 10 m of
+// head at x = 0: the potential turns negative in the last third of the strip.
+const Inputs kOverdrawn{20, 300, 10, 800, Boundary::flux, 0, 0.5};
+
 TEST(HorizontalFlowRun, RefusalsComeBeforeAnyTable) {
   struct Case {
     const char* what;
@@ -101,9 +106,13 @@ TEST(HorizontalFlowRun, RefusalsComeBeforeAnyTable) {
   exit.thickness = -1;
   core::NamedInputs no_soil = named(kStrips[0].in);
   no_soil.set("soil.texture_class", 35.0);
+  Inputs no_width = kStrips[0].in;
+  no_width.distance = 0;  // every potential 0/0
   const Case cases[] = {
       {"negative thickness", named(exit), "thickness: a negative thickness leaves the calculator"},
       {"texture class outside the table", no_soil, "soil.texture_class: a class of the table, 1 to 34"},
+      {"outflow at R more than the strip carries", named(kOverdrawn), std::string(kFallsDry)},
+      {"no distance between the boundaries", named(no_width), std::string(kFallsDry)},
   };
   for (const Case& c : cases) {
     core::Recording rec;
@@ -114,6 +123,19 @@ TEST(HorizontalFlowRun, RefusalsComeBeforeAnyTable) {
     EXPECT_TRUE(rec.tables.empty()) << c.what;
     EXPECT_TRUE(rec.results.empty()) << c.what;
   }
+}
+
+TEST(HorizontalFlowDialogue, FallingDryWritesTheRunsMessageInPlaceOfTheProfile) {
+  const auto run = testing::run_dialogue(horizontal_flow_dialogue, texture_soil(kClass),
+                                         "20\n300\n10\n800\n0\n0.5\n-1\n");
+  EXPECT_TRUE(run.returned);
+  const std::string line = "  " + std::string(kFallsDry) + "\n";
+  EXPECT_NE(run.console.find("\n" + line), std::string::npos) << run.console;
+  EXPECT_NE(run.report.find("\n\n" + line), std::string::npos) << run.report;
+  // No water divide, input block or profile: the next pass asks for the thickness.
+  EXPECT_EQ(run.console.find("x (m)"), std::string::npos);
+  EXPECT_EQ(run.report.find("Thickness of aquifer, meters"), std::string::npos);
+  EXPECT_NE(run.console.find(line + "  Thickness of aquifer, m (negative means exit): \n"), std::string::npos);
 }
 
 }  // namespace
