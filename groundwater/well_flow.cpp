@@ -1,6 +1,7 @@
 #include "groundwater/well_flow.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "console/dialogue_events.hpp"
 #include "console/passes.hpp"
@@ -20,13 +21,17 @@ Result compute(const Inputs& in, double conductivity) {
   r.recharge = recharge_m_per_day(in.recharge);
   const double phih = in.head * in.head / 2;
   r.range = well_range(in.volume_flow, r.recharge);
-  if (r.range / in.pipe_radius <= 0) {
+  // No recharge or a negative one has no finite range (infinite or NaN), nor
+  // has a pipe of radius 0.
+  const double ratio = r.range / in.pipe_radius;
+  if (!(0 < ratio && ratio < std::numeric_limits<double>::infinity())) {
     r.ending = core::Ending::refused;
     r.message = kNoRange;
     return r;
   }
   const double phi0 = well_potential(phih, in.pipe_radius, r.range, in.volume_flow, r.recharge, r.conductivity);
-  if (2 * phi0 <= 0) {
+  // A potential at the well that is not a number is refused too.
+  if (!(2 * phi0 > 0)) {
     r.ending = core::Ending::refused;
     r.message = kDryWell;
     return r;

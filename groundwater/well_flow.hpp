@@ -30,8 +30,9 @@ struct Result {
   double recharge = 0;      // N, m/d
   double range = 0;         // Rmax = sqrt(|V| / (pi N)), m
   double head_at_well = 0;  // H0 = sqrt(2 phi0), m
-  // Refused when the range over the pipe radius is not positive (kNoRange),
-  // or the potential at the well is not (kDryWell).
+  // Refused when the range over the pipe radius is not a positive finite
+  // number (kNoRange: no volume flow, no or negative recharge, a pipe radius
+  // of 0 or less), or the potential at the well is not positive (kDryWell).
   core::Ending ending = core::Ending::completed;
   std::string_view message{};
 };

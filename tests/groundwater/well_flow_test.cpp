@@ -72,6 +72,9 @@ const Refusal kRefusals[] = {
     {"no volume flow: range 0", {30, 0.15, 300, 25, 0}, kNoRange},
     {"negative pipe radius", {30, -0.15, 300, 25, -200}, kNoRange},
     {"pumping draws the well dry", {30, 0.15, 300, 5, -2000}, kDryWell},
+    {"no recharge: an infinite range", {30, 0.15, 0, 25, -200}, kNoRange},
+    {"negative recharge: no range", {30, 0.15, -50, 25, -200}, kNoRange},
+    {"pipe radius 0", {30, 0, 300, 25, -200}, kNoRange},
 };
 
 TEST(WellFlowRun, RefusesWithTheDialoguesMessage) {
@@ -89,6 +92,12 @@ TEST(WellFlowRun, RefusesWithTheDialoguesMessage) {
     EXPECT_NE(dialogue.console.find("\n  " + std::string(c.message)), std::string::npos) << dialogue.console;
     EXPECT_EQ(dialogue.report.find("Range, m"), std::string::npos);
   }
+  // A potential at the well that is not a number is refused with the dry well's message.
+  core::Recording no_head;
+  run(named({30, 0.15, 300, std::nan(""), -200}), no_head);
+  EXPECT_EQ(no_head.ending, core::Ending::refused);
+  EXPECT_EQ(no_head.message, kDryWell);
+
   core::Recording exit;
   run(named({-1, 0.15, 300, 25, -200}), exit);
   EXPECT_EQ(exit.ending, core::Ending::refused);
