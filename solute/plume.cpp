@@ -49,6 +49,10 @@ Carrier carrier(const Aquifer& a, const Flow& f, double porosity) {
   Carrier c;
   c.thickness = saturated_thickness(a.thickness, a.head_0);
   c.velocity = pore_velocity(f.specific_flow, c.thickness, porosity);
+  if (!(std::isfinite(c.velocity) && c.velocity > 0)) {
+    c.ending = core::Ending::refused;
+    c.message = kNoFlow;
+  }
   return c;
 }
 
@@ -152,6 +156,7 @@ void publish(const Inputs& in, const Flow& f, const Carrier& c, core::Events& ev
   events.input(s.inputs[kRetardation], in.retardation);
   events.input(s.inputs[kDecay], in.decay);
   events.input(s.inputs[kTime], in.time);
+  if (c.ending != core::Ending::completed) return;
   events.result(s.results[kConductivity], f.conductivity);
   events.result(s.results[kPotential0], f.phi_0);
   events.result(s.results[kPotentialR], f.phi_r);
@@ -189,6 +194,7 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   const Flow f = flow(in.aquifer, conductivity(std::get<Soil>(soil)));
   const Carrier c = carrier(in.aquifer, f, in.porosity);
   publish(in, f, c, events);
+  if (c.ending != core::Ending::completed) return events.end(c.ending, c.message);
   const Plume p = make_plume(in, c);
   const std::size_t id = events.table(schema().tables[0]);
   grid(p, in.time, [&](const GridRow& row) {
@@ -238,6 +244,7 @@ const ProgramFormat kBlock(
 const ProgramFormat kRow("(F6.2,8(1X,E11.4))");
 const ProgramFormat kPoint("(2X,'time= ',E10.4,'  x= ',F7.2,'  y= ',F7.3,'  conc= ',     E12.6)");
 const ProgramFormat kPiston("(2X,'Piston flow distance, m: ',E13.5)");
+const ProgramFormat kNoFlowRecord("(/,2X,'No plume: groundwater must flow from x=0 towards x=R')");
 
 void header(Dialogue& io) {
   write_entry_block(io, {kTitle, TitleOrder::console_first});
@@ -261,8 +268,9 @@ void report_table(Dialogue& io, const plume::Inputs& in, const plume::Flow& f, c
 
 // Single points at any time and place until a negative time. The answers are
 // remembered from point to point (an answer may leave a value as it was),
-// the first time being the grid's.
-void point_queries(Dialogue& io, const Plume& p, double t) {
+// the first time being the grid's. Without a plume each point gets the
+// message on the console and nothing in the report.
+void point_queries(Dialogue& io, const Plume& p, double t, bool plume) {
   double x = 0;
   double y = 0;
   tables::Table points;
@@ -273,6 +281,10 @@ void point_queries(Dialogue& io, const Plume& p, double t) {
     if (t < 0) return;
     io.say({" type x,y (meter) for location "});
     io.read("location x,y", x, y);
+    if (!plume) {
+      io.say({" No plume: groundwater must flow from x=0 towards x=R"});
+      continue;
+    }
     const double conc = plume_concentration(p, x, y, t);
     io.say({" time, x, y, conc ", t, x, y, conc});
     io.open_table_once(points, plume::schema().tables[1]);
@@ -321,13 +333,19 @@ void solute_plume(Dialogue& io, const Soil& soil) {
   DialogueEvents events(io);
   publish(in, f, c, events);
   const Plume p = make_plume(in, c);
-  const double xp = piston_distance(p, in.time);
-  io.say({" Piston flow distance is ", xp, " m"});
-  io.report(kPiston, {xp});
-  io.say({"  For results please see output file "});
-  report_table(io, in, f, p);
+  const bool plume = c.ending == core::Ending::completed;
+  if (plume) {
+    const double xp = piston_distance(p, in.time);
+    io.say({" Piston flow distance is ", xp, " m"});
+    io.report(kPiston, {xp});
+    io.say({"  For results please see output file "});
+    report_table(io, in, f, p);
+  } else {
+    io.say({" No plume: groundwater must flow from x=0 towards x=R"});
+    io.report(kNoFlowRecord);
+  }
   io.show(separator_rule());
-  point_queries(io, p, in.time);
+  point_queries(io, p, in.time, plume);
 }
 
 }  // namespace quillo

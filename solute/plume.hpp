@@ -78,11 +78,17 @@ struct Flow {
 };
 Flow flow(const Aquifer& a, double conductivity);
 
+inline constexpr std::string_view kNoFlow = "No plume: groundwater must flow from x=0 towards x=R";
+
 // The water that carries the solute: the saturated thickness at x = 0 and the
-// pore-water velocity there.
+// pore-water velocity there. Refused (kNoFlow) unless the velocity is a
+// positive finite number: a head at R not below the head at 0, or a zero
+// porosity, carries no plume along x.
 struct Carrier {
   double thickness = 0;  // m
   double velocity = 0;   // m/d
+  core::Ending ending = core::Ending::completed;
+  std::string_view message{};
 };
 Carrier carrier(const Aquifer& a, const Flow& f, double porosity);
 
@@ -114,14 +120,15 @@ void grid(const Plume& p, double t, OnRow&& on_row) {
   }
 }
 
-// The inputs, then the single results (the flow, the velocity and the
-// piston-flow distance at the grid's time).
+// The inputs, then the single results of a carrier that is not refused (the
+// flow, the velocity and the piston-flow distance at the grid's time).
 void publish(const Inputs& in, const Flow& f, const Carrier& c, core::Events& events);
 
 const core::CalculatorSchema& schema();
 // The grid, then the points (point_time, point_x, point_y, the n-th of each
 // one point). A negative thickness or point time (the dialogue's exit
-// answers) is refused before anything is computed.
+// answers) is refused before anything is computed, a flow that carries no
+// plume after the inputs.
 void run(const core::NamedInputs& inputs, core::Events& events);
 const core::Calculator& calculator();
 

@@ -225,5 +225,43 @@ TEST(PlumeRun, ExitAnswersAndUnmatchedPointsAreRefusedBeforeAnything) {
   EXPECT_EQ(rec.tables.size(), 1u);
 }
 
+TEST(PlumeRun, NoFlowTowardsRIsRefusedAfterTheInputs) {
+  struct Case {
+    const char* what;
+    const char* name;
+    double value;
+  };
+  const Case cases[] = {
+      {"head at R above the head at 0", "head_r", 9},
+      {"equal heads", "head_r", 8},
+      {"no porosity: an infinite velocity", "porosity", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    core::NamedInputs in = worked_inputs();
+    in.set(c.name, c.value);
+    core::Recording rec;
+    plume::run(in, rec);
+    EXPECT_EQ(rec.ending, core::Ending::refused);
+    EXPECT_EQ(rec.message, plume::kNoFlow);
+    EXPECT_EQ(rec.inputs.size(), 10u);
+    EXPECT_TRUE(rec.results.empty());
+    EXPECT_TRUE(rec.tables.empty());
+  }
+
+  // The dialogue keeps its echoes and its point loop, and writes the message
+  // in place of the grid and of each point's result.
+  const std::string reversed = "10\n8\n1000\n9\n0.2\n1\n1\n1\n0\n1000\n";
+  const auto run = run_calculator(solute_plume, soil(0.4, 100), reversed + "1000\n8.75 0\n500\n2 1\n-1\n");
+  EXPECT_TRUE(run.returned);
+  const std::string line = "  " + std::string(plume::kNoFlow);
+  EXPECT_EQ(count_lines_starting(run.console, line), 3);
+  EXPECT_EQ(count_lines_starting(run.console, "  Pore water velocity v, m/day: "), 1);
+  EXPECT_EQ(count_lines_starting(run.console, "  Type desired time(days), time<0 means exit"), 3);
+  EXPECT_EQ(count_lines_starting(run.report, line), 1);
+  EXPECT_EQ(run.report.find("Piston flow distance"), std::string::npos);
+  EXPECT_EQ(run.report.find("time="), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillo
