@@ -11,8 +11,8 @@
 
 namespace quillo {
 
-void horizontal_flow(Dialogue& io, const Soil& soil);  // horizontal_flow.cpp
-void well_flow(Dialogue& io, const Soil& soil);        // well_flow.cpp
+void horizontal_flow_dialogue(Dialogue& io, const Soil& soil);  // horizontal_flow.cpp
+void well_flow_dialogue(Dialogue& io, const Soil& soil);        // well_flow.cpp
 
 // The domain's calculators as the scenario runs see them, in menu order.
 std::span<const core::Calculator* const> groundwater_calculators();  // calculators.cpp

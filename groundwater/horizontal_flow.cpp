@@ -1,16 +1,160 @@
-// Horizontal steady-state groundwater flow between a head boundary at x = 0
-// and a head or flux boundary at x = R, with uniform recharge. The conductivity
-// is the saturated conductivity of the current soil.
+#include "groundwater/horizontal_flow.hpp"
+
+#include <cmath>
 #include <cstdint>
 
 #include "aquifer/girinski.hpp"
+#include "console/dialogue_events.hpp"
 #include "console/passes.hpp"
 #include "console/report_rules.hpp"
 #include "groundwater/calculators.hpp"
-#include "groundwater/recharge.hpp"
-#include "groundwater/strip_flow.hpp"
+#include "soil/soil_factory.hpp"
 
 namespace quillo {
+
+namespace horizontal_flow {
+
+double potential_0(const Inputs& in) { return girinski_potential(in.head_0, in.thickness); }
+
+Result compute(const Inputs& in, double conductivity) {
+  Result r;
+  r.recharge = recharge_m_per_day(in.recharge);
+  r.conductivity = conductivity;
+  r.phi_0 = potential_0(in);
+  if (in.boundary == Boundary::head) {
+    r.head_r = in.head_r;
+    r.phi_r = girinski_potential(in.head_r, in.thickness);
+  } else {
+    r.phi_r = strip_potential_for_flux(r.phi_0, in.distance, in.flow_r, r.conductivity, r.recharge);
+    r.head_r = girinski_head(r.phi_r, in.thickness);
+  }
+  // A potential below zero has no head: the aquifer would fall dry there (a
+  // flux boundary drawing more than the strip can carry).
+  for (std::int32_t j = 1; j <= kProfileRows; ++j) {
+    const double phi =
+        strip_potential(r.phi_0, r.phi_r, in.distance, r.conductivity, r.recharge, row_position(j, in.distance));
+    if (!std::isfinite(phi) || phi < 0) {
+      r.ending = core::Ending::refused;
+      r.message = kFallsDry;
+      return r;
+    }
+  }
+  // Only a phreatic strip has this divide, and only strictly inside it.
+  const double xd = water_divide(in.head_0, r.head_r, in.distance, r.conductivity, r.recharge);
+  if (in.head_0 < in.thickness && r.head_r < in.thickness && 0 < xd && xd < in.distance) r.water_divide = xd;
+  return r;
+}
+
+namespace {
+
+enum In { kThickness, kRecharge, kHead0, kDistance, kBoundary, kHeadR, kFlowR };
+enum Out { kComputedHeadR, kConductivity, kPotential0, kPotentialR, kWaterDivide };
+
+core::CalculatorSchema make_schema() {
+  using core::Applies;
+  using core::ValueKind;
+  const Applies head{"boundary", {1}};
+  const Applies flux{"boundary", {2}};
+  core::CalculatorSchema s;
+  s.name = "horizontal-groundwater-flow";
+  s.title = "Horizontal groundwater flow";
+  s.summary = "Steady head and specific flow in an aquifer strip with recharge, between two boundaries";
+  s.topic = core::Topic::groundwater;
+  s.uses_soil = true;  // the conductivity is the soil's ks / 100
+  s.inputs = {
+      {"thickness", "m", "aquifer thickness D (height of its confining top above the base)", ValueKind::number, {},
+       0, core::unbounded, {}, "aquifer thickness"},
+      {"recharge", "mm/year", "groundwater recharge", ValueKind::number, {}, -core::unbounded, core::unbounded, {},
+       "recharge"},
+      {"head_0", "m", "hydraulic head at x = 0 above the base", ValueKind::number, {}, -core::unbounded,
+       core::unbounded, {}, "head at x=0"},
+      {"distance", "m", "distance R between the boundaries", ValueKind::number, {}, 0, core::unbounded, {},
+       "distance R"},
+      {"boundary", "", "boundary at x = R: 1 the head is given, 2 the specific flow is given", ValueKind::integer,
+       {}, 1, 2, {}, "boundary at x=R"},
+      {"head_r", "m", "hydraulic head at x = R above the base", ValueKind::number, {}, -core::unbounded,
+       core::unbounded, head, "head at x=R"},
+      {"flow_r", "m2/d", "specific flow at x = R, positive towards larger x", ValueKind::number, {},
+       -core::unbounded, core::unbounded, flux, "specific flow at x=R"},
+  };
+  s.results = {
+      {"head_r", "m", "hydraulic head at x = R of the flux boundary", "head at x=R"},
+      {"conductivity", "m/d", "hydraulic conductivity K, the soil's ks / 100", "conductivity"},
+      {"potential_0", "m2", "Girinski potential at x = 0", "potential at x=0"},
+      {"potential_r", "m2", "Girinski potential at x = R", "potential at x=R"},
+      {"water_divide", "m", "where the specific flow changes sign, when both ends are phreatic and it lies inside",
+       "water divide"},
+  };
+  s.tables = {tables::TableSpec{
+      .what = "profile",
+      .title = "Head and specific flow between the boundaries",
+      .columns = {{"x", "m"}, {"H", "m"}, {"Q", "m2/d"}},
+      .charts = {tables::LineChart{.what = "head", .title = "Hydraulic head", .series = {1}},
+                 tables::LineChart{.what = "flow", .title = "Specific flow", .series = {2}}}}};
+  return s;
+}
+
+}  // namespace
+
+const core::CalculatorSchema& schema() {
+  static const core::CalculatorSchema s = make_schema();
+  return s;
+}
+
+void publish(const Inputs& in, const Result& r, core::Events& events) {
+  const core::CalculatorSchema& s = schema();
+  events.input(s.inputs[kThickness], in.thickness);
+  events.input(s.inputs[kRecharge], in.recharge);
+  events.input(s.inputs[kHead0], in.head_0);
+  events.input(s.inputs[kDistance], in.distance);
+  events.input(s.inputs[kBoundary], static_cast<double>(in.boundary));
+  if (in.boundary == Boundary::head) {
+    events.input(s.inputs[kHeadR], in.head_r);
+  } else {
+    events.input(s.inputs[kFlowR], in.flow_r);
+  }
+  if (r.ending != core::Ending::completed) return;
+  if (in.boundary == Boundary::flux) events.result(s.results[kComputedHeadR], r.head_r);
+  events.result(s.results[kConductivity], r.conductivity);
+  events.result(s.results[kPotential0], r.phi_0);
+  events.result(s.results[kPotentialR], r.phi_r);
+  if (r.water_divide) events.result(s.results[kWaterDivide], *r.water_divide);
+}
+
+void run(const core::NamedInputs& inputs, core::Events& events) {
+  const auto soil = soil_from_inputs(inputs);
+  if (const std::string* why = std::get_if<std::string>(&soil)) return events.end(core::Ending::refused, *why);
+  Inputs in;
+  in.thickness = inputs.number("thickness");
+  if (in.thickness < 0) return events.end(core::Ending::refused, "thickness: a negative thickness leaves the calculator");
+  in.recharge = inputs.number("recharge");
+  in.head_0 = inputs.number("head_0");
+  in.distance = inputs.number("distance");
+  // As in the dialogue, anything but a given head is a flux boundary.
+  in.boundary = inputs.integer("boundary") == 1 ? Boundary::head : Boundary::flux;
+  if (in.boundary == Boundary::head) {
+    in.head_r = inputs.number("head_r");
+  } else {
+    in.flow_r = inputs.number("flow_r");
+  }
+  const Result r = compute(in, conductivity(std::get<Soil>(soil)));
+  publish(in, r, events);
+  if (r.ending != core::Ending::completed) return events.end(r.ending, r.message);
+  const std::size_t id = events.table(schema().tables[0]);
+  profile(in, r, [&](const Row& row) {
+    const double values[] = {row.x, row.head, row.flow};
+    events.row(id, values);
+  });
+  events.end(core::Ending::completed, "");
+}
+
+const core::Calculator& calculator() {
+  static const core::Calculator c{schema, run};
+  return c;
+}
+
+}  // namespace horizontal_flow
+
 namespace {
 
 const ProgramFormat kTitle("(/,' Horizontal steady-state groundwater flow ')");
@@ -25,13 +169,7 @@ const ProgramFormat kInput(
     "2X,' Distance between boundaries, m: ',          T50,F8.1,/,      "
     "2X,' B.c. at x=R (1=pressure gead,2=flux b.c.):',T50,I3,/,        "
     "2X,' Pressure head at x=R, m:',                  T50,F7.2)");
-
-const tables::TableSpec kProfile{
-    .what = "profile",
-    .title = "Head and specific flow between the boundaries",
-    .columns = {{"x", "m"}, {"H", "m"}, {"Q", "m2/d"}},
-    .charts = {tables::LineChart{.what = "head", .title = "Hydraulic head", .series = {1}},
-               tables::LineChart{.what = "flow", .title = "Specific flow", .series = {2}}}};
+const ProgramFormat kFallsDryRecord("(/,2X,'No steady profile: the aquifer falls dry between x=0 and x=R')");
 
 void write_entry(Dialogue& io) {
   write_entry_block(io, {kTitle, TitleOrder::console_first, &kBlankLine});
@@ -54,83 +192,54 @@ double read_head_at_r(Dialogue& io) {
   return hr;
 }
 
-void write_profile(Dialogue& io, double d, double phi0, double phir, double r, double k, double n) {
-  tables::Table rows = io.open_table(kProfile);
-  io.show_and_report(kHeader);
-  for (int j = 1; j <= 16; ++j) {
-    const double x = (j - 1) * r / 15;
-    const double phi = strip_potential(phi0, phir, r, k, n, x);
-    const double q = strip_flow(phi0, phir, r, k, n, x);
-    const double h = strip_head(phi, d);
-    io.show_and_report(kRow, {x, h, q}, rows);
-  }
-}
-
 PassEnd pass(Dialogue& io, const Soil& soil) {
-
-  double d = 0;
+  using namespace horizontal_flow;
+  Inputs in;
   io.say({" Thickness of aquifer, m (negative means exit): "});
-  if (!io.try_read("aquifer thickness", d)) return PassEnd::restart;
-  if (d < 0) return PassEnd::leave;
-  io.begin_pass("Horizontal groundwater flow");
-  io.input("aquifer thickness", d, "m");
+  if (!io.try_read("aquifer thickness", in.thickness)) return PassEnd::restart;
+  if (in.thickness < 0) return PassEnd::leave;
+  io.begin_pass(schema().title);
 
-  double recharge = 0;
   io.say({" Groundwater recharge mm/year: "});
-  if (!io.try_read("groundwater recharge", recharge)) return PassEnd::restart;
-  io.input("recharge", recharge, "mm/year");
-  const double n = recharge_m_per_day(recharge);
-  const double k = soil.conds / 100;
+  if (!io.try_read("groundwater recharge", in.recharge)) return PassEnd::restart;
 
-  double h0 = 0;
   io.say({" Hydraulic head at position x=0, meter "});
-  if (!io.try_read("head at x=0", h0)) return PassEnd::restart;
-  io.input("head at x=0", h0, "m");
-  const double phi0 = girinski_potential(h0, d);
-  io.say({" phi0= ", phi0});
+  if (!io.try_read("head at x=0", in.head_0)) return PassEnd::restart;
+  io.say({" phi0= ", potential_0(in)});
 
-  double r = 0;
   io.say({" distance between left and right boundary R, m "});
-  io.read("distance R", r);
-  io.input("distance R", r, "m");
+  io.read("distance R", in.distance);
 
-  std::int32_t bc = read_boundary_kind(io);
-  double hr = 0;
-  double phir = 0;
-  if (bc == 1) {
-    hr = read_head_at_r(io);
-    io.input("head at x=R", hr, "m");
-    phir = girinski_potential(hr, d);
+  if (read_boundary_kind(io) == 1) {
+    in.boundary = Boundary::head;
+    in.head_r = read_head_at_r(io);
   } else {
-    bc = 2;
-    double qr = 0;
+    in.boundary = Boundary::flux;
     io.say({" spec.water flow at position R, m*m/day "});
-    io.read("specific flow at x=R", qr);
-    io.input("specific flow at x=R", qr, "m2/d");
-    phir = strip_potential_for_flux(phi0, r, qr, k, n);
-    hr = girinski_head(phir, d);
-    io.result("head at x=R", hr, "m");
+    io.read("specific flow at x=R", in.flow_r);
   }
-  io.say({" phiR= ", phir});
-  io.result("conductivity", k, "m/d");
-  io.result("potential at x=0", phi0, "m2");
-  io.result("potential at x=R", phir, "m2");
-
-  // Only a phreatic strip has this divide, and only strictly inside it.
-  const double xd = water_divide(h0, hr, r, k, n);
-  if (h0 < d && hr < d && 0 < xd && xd < r) {
-    io.say({" water divide at ", xd, " m"});
-    io.result("water divide", xd, "m");
+  const Result r = compute(in, conductivity(soil));
+  io.say({" phiR= ", r.phi_r});
+  DialogueEvents events(io);
+  publish(in, r, events);
+  if (r.ending != core::Ending::completed) {
+    io.say({" No steady profile: the aquifer falls dry between x=0 and x=R"});
+    io.report(kFallsDryRecord);
+    return PassEnd::next;
   }
+  if (r.water_divide) io.say({" water divide at ", *r.water_divide, " m"});
 
-  io.report(kInput, {d, recharge_mm_per_year(n), h0, r, bc, hr});
-  write_profile(io, d, phi0, phir, r, k, n);
+  io.report(kInput, {in.thickness, recharge_mm_per_year(r.recharge), in.head_0, in.distance,
+                     static_cast<std::int32_t>(in.boundary), r.head_r});
+  tables::Table rows = io.open_table(schema().tables[0]);
+  io.show_and_report(kHeader);
+  profile(in, r, [&](const Row& row) { io.show_and_report(kRow, {row.x, row.head, row.flow}, rows); });
   return PassEnd::next;
 }
 
 }  // namespace
 
-void horizontal_flow(Dialogue& io, const Soil& soil) {
+void horizontal_flow_dialogue(Dialogue& io, const Soil& soil) {
   run_passes([&] { write_entry(io); }, [&] { return pass(io, soil); });
 }
 

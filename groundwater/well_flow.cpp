@@ -1,18 +1,124 @@
-// Radial symmetric steady-state flow to a single well in a phreatic aquifer
-// with recharge: the range of the well and the head at the well pipe. The
-// conductivity is the saturated conductivity of the current soil.
-#include <cmath>
+#include "groundwater/well_flow.hpp"
 
+#include <cmath>
+#include <limits>
+
+#include "console/dialogue_events.hpp"
 #include "console/passes.hpp"
 #include "console/report_rules.hpp"
 #include "groundwater/calculators.hpp"
 #include "groundwater/recharge.hpp"
 #include "groundwater/well_head.hpp"
+#include "soil/soil_factory.hpp"
 
 namespace quillo {
+
+namespace well_flow {
+
+Result compute(const Inputs& in, double conductivity) {
+  Result r;
+  r.conductivity = conductivity;
+  r.recharge = recharge_m_per_day(in.recharge);
+  const double phih = in.head * in.head / 2;
+  r.range = well_range(in.volume_flow, r.recharge);
+  // No recharge or a negative one has no finite range (infinite or NaN), nor
+  // has a pipe of radius 0.
+  const double ratio = r.range / in.pipe_radius;
+  if (!(0 < ratio && ratio < std::numeric_limits<double>::infinity())) {
+    r.ending = core::Ending::refused;
+    r.message = kNoRange;
+    return r;
+  }
+  const double phi0 = well_potential(phih, in.pipe_radius, r.range, in.volume_flow, r.recharge, r.conductivity);
+  // A potential at the well that is not a number is refused too.
+  if (!(2 * phi0 > 0)) {
+    r.ending = core::Ending::refused;
+    r.message = kDryWell;
+    return r;
+  }
+  r.head_at_well = std::sqrt(2 * phi0);
+  return r;
+}
+
+namespace {
+
+enum In { kThickness, kPipeRadius, kRecharge, kHead, kVolumeFlow };
+enum Out { kConductivity, kRange, kHeadAtWell };
+
+core::CalculatorSchema make_schema() {
+  using core::ValueKind;
+  core::CalculatorSchema s;
+  s.name = "flow-to-a-well";
+  s.title = "Flow to a well";
+  s.summary = "Range of a well in a phreatic aquifer with recharge, and the steady head at the well pipe";
+  s.topic = core::Topic::groundwater;
+  s.uses_soil = true;  // the conductivity is the soil's ks / 100
+  s.inputs = {
+      {"thickness", "m", "aquifer thickness (shown in the report only)", ValueKind::number, {}, 0, core::unbounded,
+       {}, "aquifer thickness"},
+      {"pipe_radius", "m", "radius r0 of the well pipe", ValueKind::number, {}, 0, core::unbounded, {},
+       "well pipe radius"},
+      {"recharge", "mm/year", "groundwater recharge", ValueKind::number, {}, 0, core::unbounded, {}, "recharge"},
+      {"head", "m", "hydraulic head before pumping above the base (the head at the range)", ValueKind::number, {},
+       0, core::unbounded, {}, "head before pumping"},
+      {"volume_flow", "m3/d", "volume flow V of the well; flow from the aquifer towards the well is negative",
+       ValueKind::number, {}, -core::unbounded, core::unbounded, {}, "volume flow (towards the well negative)"},
+  };
+  s.results = {
+      {"conductivity", "m/d", "hydraulic conductivity K, the soil's ks / 100", "conductivity"},
+      {"range", "m", "range of the well, where the recharge on the circle equals |V|", "range of the well"},
+      {"head_at_well", "m", "hydraulic head at the well pipe", "head at the well"},
+  };
+  return s;
+}
+
+}  // namespace
+
+const core::CalculatorSchema& schema() {
+  static const core::CalculatorSchema s = make_schema();
+  return s;
+}
+
+void publish(const Inputs& in, const Result& r, core::Events& events) {
+  const core::CalculatorSchema& s = schema();
+  events.input(s.inputs[kThickness], in.thickness);
+  events.input(s.inputs[kPipeRadius], in.pipe_radius);
+  events.input(s.inputs[kRecharge], in.recharge);
+  events.input(s.inputs[kHead], in.head);
+  events.input(s.inputs[kVolumeFlow], in.volume_flow);
+  if (r.ending != core::Ending::completed) return;
+  events.result(s.results[kConductivity], r.conductivity);
+  events.result(s.results[kRange], r.range);
+  events.result(s.results[kHeadAtWell], r.head_at_well);
+}
+
+void run(const core::NamedInputs& inputs, core::Events& events) {
+  const auto soil = soil_from_inputs(inputs);
+  if (const std::string* why = std::get_if<std::string>(&soil)) return events.end(core::Ending::refused, *why);
+  Inputs in;
+  in.thickness = inputs.number("thickness");
+  if (in.thickness < 0) return events.end(core::Ending::refused, "thickness: a negative thickness leaves the calculator");
+  in.pipe_radius = inputs.number("pipe_radius");
+  in.recharge = inputs.number("recharge");
+  in.head = inputs.number("head");
+  in.volume_flow = inputs.number("volume_flow");
+  const Result r = compute(in, conductivity(std::get<Soil>(soil)));
+  publish(in, r, events);
+  events.end(r.ending, r.message);
+}
+
+const core::Calculator& calculator() {
+  static const core::Calculator c{schema, run};
+  return c;
+}
+
+}  // namespace well_flow
+
 namespace {
 
 const ProgramFormat kTitle("(2X,//,2X,'RADIAL SYMMETRIC STEADY-STATE GROUNDW. FLOW')");
+// The label of the last value line reaches column 50, so the value field
+// written from T50 replaces its colon.
 const ProgramFormat kResult(
     "(5X,/,                                                      "
     "2X,'Thickness of aquifer, m:',           T50,F7.1,/,              "
@@ -30,65 +136,47 @@ void write_entry(Dialogue& io) {
 }
 
 PassEnd pass(Dialogue& io, const Soil& soil) {
-  // The label of the last value line reaches column 50, so the value field
-  // written from T50 replaces its colon.
-
-  const double k = soil.conds / 100;
-
-  double d = 0;
+  using namespace well_flow;
+  Inputs in;
   io.say({" Thickness of aquifer, m (negative means exit): "});
-  if (!io.try_read("aquifer thickness", d)) return PassEnd::restart;
-  if (d < 0) return PassEnd::leave;
-  io.begin_pass("Flow to a well");
-  io.input("aquifer thickness", d, "m");
+  if (!io.try_read("aquifer thickness", in.thickness)) return PassEnd::restart;
+  if (in.thickness < 0) return PassEnd::leave;
+  io.begin_pass(schema().title);
 
-  double r0 = 0;
   io.say({" Radius of well pipe, m: "});
-  io.read("radius of well pipe", r0);
-  io.input("well pipe radius", r0, "m");
+  io.read("radius of well pipe", in.pipe_radius);
 
-  double recharge = 0;
   io.say({" Groundwater recharge mm/year: "});
-  if (!io.try_read("groundwater recharge", recharge)) return PassEnd::restart;
-  io.input("recharge", recharge, "mm/year");
-  const double n = recharge_m_per_day(recharge);
+  if (!io.try_read("groundwater recharge", in.recharge)) return PassEnd::restart;
 
-  double h = 0;
   io.say({" Hydraulic head prior to pumping, m "});
-  io.read("head prior to pumping", h);
-  io.input("head before pumping", h, "m");
-  const double phih = h * h / 2;
+  io.read("head prior to pumping", in.head);
 
-  double v = 0;
   io.say({" Required or known volume flow, m3/day: "});
   io.say({" Well is origin of r-axis, therefore"});
   io.say({" flow from aquifer towards well means V<0 ! "});
-  io.read("volume flow", v);
-  io.input("volume flow (towards the well negative)", v, "m3/d");
+  io.read("volume flow", in.volume_flow);
 
-  const double rmax = well_range(v, n);
-  if (rmax / r0 <= 0) {
+  const Result r = compute(in, conductivity(soil));
+  DialogueEvents events(io);
+  publish(in, r, events);
+  if (r.message == kNoRange) {
     io.say({" Error in rO or qN"});
     return PassEnd::restart;
   }
-  const double phi0 = well_potential(phih, r0, rmax, v, n, k);
-  if (2 * phi0 <= 0) {
+  if (r.message == kDryWell) {
     io.say({" Phi0 less zero "});
     return PassEnd::restart;
   }
-  const double h0 = std::sqrt(2 * phi0);
-
-  io.say({"         Rmax(m), H0(m) ", rmax, h0});
-  io.result("conductivity", k, "m/d");
-  io.result("range of the well", rmax, "m");
-  io.result("head at the well", h0, "m");
-  io.report(kResult, {d, r0, recharge_mm_per_year(n), h, v, rmax, h0});
+  io.say({"         Rmax(m), H0(m) ", r.range, r.head_at_well});
+  io.report(kResult, {in.thickness, in.pipe_radius, recharge_mm_per_year(r.recharge), in.head, in.volume_flow, r.range,
+                      r.head_at_well});
   return PassEnd::next;
 }
 
 }  // namespace
 
-void well_flow(Dialogue& io, const Soil& soil) {
+void well_flow_dialogue(Dialogue& io, const Soil& soil) {
   run_passes([&] { write_entry(io); }, [&] { return pass(io, soil); });
 }
 

@@ -37,9 +37,9 @@ constexpr Calculator kCalculators[] = {
      [](Run& r) { green_ampt(r.io, r.functions()); }},
 
     {Menu::groundwater, 1, " Horizontal steady-state flow                1 ", 12,
-     [](Run& r) { horizontal_flow(r.io, r.soil); }},
+     [](Run& r) { horizontal_flow_dialogue(r.io, r.soil); }},
     {Menu::groundwater, 2, " Radial symmetric  flow                      2 ", 13,
-     [](Run& r) { well_flow(r.io, r.soil); }},
+     [](Run& r) { well_flow_dialogue(r.io, r.soil); }},
     {Menu::groundwater, 3, " Long-term average groundwater recharge      3 ", 18,
      [](Run& r) { recharge_notice(r.io); }},
 
@@ -53,9 +53,9 @@ constexpr Calculator kCalculators[] = {
     {Menu::solute, 1, " Piston flow, linear sorption,first-order-decay     1 ", 14,
      [](Run& r) { piston_flow_dialogue(r.io, r.functions()); }},
     {Menu::solute, 2, " Breakthrough curve, step  input                    2 ", 15,
-     [](Run& r) { step_breakthrough(r.io, r.soil); }},
+     [](Run& r) { step_breakthrough_dialogue(r.io, r.soil); }},
     {Menu::solute, 3, " Breakthrough curve, pulse input                    3 ", 16,
-     [](Run& r) { pulse_breakthrough(r.io, r.soil); }},
+     [](Run& r) { pulse_breakthrough_dialogue(r.io, r.soil); }},
     {Menu::solute, 4, " 2-D transient solute transport in groundwater      4 ", 17,
      [](Run& r) { solute_plume(r.io, r.soil); }},
 };

@@ -12,8 +12,8 @@
 namespace quillo {
 
 void piston_flow_dialogue(Dialogue& io, const HydraulicFunctions& soil);  // piston_flow.cpp
-void step_breakthrough(Dialogue& io, const Soil& soil);          // step_breakthrough.cpp
-void pulse_breakthrough(Dialogue& io, const Soil& soil);         // pulse_breakthrough.cpp
+void step_breakthrough_dialogue(Dialogue& io, const Soil& soil);  // step_breakthrough.cpp
+void pulse_breakthrough_dialogue(Dialogue& io, const Soil& soil);  // pulse_breakthrough.cpp
 void solute_plume(Dialogue& io, const Soil& soil);               // plume.cpp
 
 // The domain's calculators as the scenario runs see them, in menu order.

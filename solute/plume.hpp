@@ -1,7 +1,16 @@
 // A solute mass injected at the origin over the whole aquifer thickness,
 // spreading by two-dimensional dispersion in a steady flow along x, with
-// retardation and first-order decay.
+// retardation and first-order decay. The flow comes from the heads at two
+// boundaries (steady flow without recharge, in Girinski potentials).
+// Metres, days, kilograms.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "core/calculator.hpp"
+#include "soil/soil.hpp"
 
 namespace quillo {
 
@@ -37,4 +46,91 @@ double plume_concentration(const Plume& p, double x, double y, double t);
 // travelled distance from 0.
 double plume_row_distance(int j, double xp);
 
+namespace plume {
+
+// The aquifer between the boundaries; heads above its base.
+struct Aquifer {
+  double thickness = 0;  // D, m
+  double head_0 = 0;     // head at x = 0, m
+  double distance = 0;   // R, m
+  double head_r = 0;     // head at x = R, m
+};
+
+struct Inputs {
+  Aquifer aquifer{};
+  double porosity = 0;      // drainable porosity, -
+  double mass = 0;          // solute mass injected, kg
+  double dispersivity = 0;  // along the flow, m (across it: a tenth)
+  double retardation = 0;   // -
+  double decay = 0;         // first-order decay coefficient, 1/d
+  double time = 0;          // time since injection of the grid, d
+};
+
+// The aquifer's conductivity (m/d): the soil's saturated conductivity (cm/d) over 100.
+inline double conductivity(const Soil& soil) { return soil.conds / 100; }
+
+// The steady flow between the boundaries, no recharge.
+struct Flow {
+  double conductivity = 0;   // K, m/d
+  double phi_0 = 0;          // Girinski potential at x = 0, m2
+  double phi_r = 0;          // Girinski potential at x = R, m2
+  double specific_flow = 0;  // q' = (phi0 - phiR) K / R, m2/d
+};
+Flow flow(const Aquifer& a, double conductivity);
+
+inline constexpr std::string_view kNoFlow = "No plume: groundwater must flow from x=0 towards x=R";
+
+// The water that carries the solute: the saturated thickness at x = 0 and the
+// pore-water velocity there. Refused (kNoFlow) unless the velocity is a
+// positive finite number: a head at R not below the head at 0, or a zero
+// porosity, carries no plume along x.
+struct Carrier {
+  double thickness = 0;  // m
+  double velocity = 0;   // m/d
+  core::Ending ending = core::Ending::completed;
+  std::string_view message{};
+};
+Carrier carrier(const Aquifer& a, const Flow& f, double porosity);
+
+// The plume of the inputs in that water.
+Plume make_plume(const Inputs& in, const Carrier& c);
+
+inline constexpr std::int32_t kGridRows = 30;
+inline constexpr std::int32_t kLateral = 8;
+
+// The grid's lateral distances are 0 to 7 m, whatever the plume size.
+inline double lateral_distance(std::int32_t k) { return k - 1; }
+
+struct GridRow {
+  double x = 0;                                    // m along the flow
+  std::array<double, kLateral> concentration{};  // kg/m3 at y = 0, 1, ..., 7 m
+};
+
+// The 30 rows of the grid at time t to on_row(const GridRow&).
+template <class OnRow>
+void grid(const Plume& p, double t, OnRow&& on_row) {
+  const double xp = piston_distance(p, t);
+  for (std::int32_t j = 1; j <= kGridRows; ++j) {
+    GridRow row;
+    row.x = plume_row_distance(j, xp);
+    for (std::int32_t k = 1; k <= kLateral; ++k) {
+      row.concentration[static_cast<std::size_t>(k - 1)] = plume_concentration(p, row.x, lateral_distance(k), t);
+    }
+    on_row(row);
+  }
+}
+
+// The inputs, then the single results of a carrier that is not refused (the
+// flow, the velocity and the piston-flow distance at the grid's time).
+void publish(const Inputs& in, const Flow& f, const Carrier& c, core::Events& events);
+
+const core::CalculatorSchema& schema();
+// The grid, then the points (point_time, point_x, point_y, the n-th of each
+// one point). A negative thickness or point time (the dialogue's exit
+// answers) is refused before anything is computed, a flow that carries no
+// plume after the inputs.
+void run(const core::NamedInputs& inputs, core::Events& events);
+const core::Calculator& calculator();
+
+}  // namespace plume
 }  // namespace quillo

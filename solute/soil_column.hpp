@@ -1,13 +1,16 @@
 // A soil column under steady flow in which only the mobile part of the pore
 // water moves: the data that the step-input and the pulse-input breakthrough
-// curves share, and the dialogue that reads them.
+// curves share, their time spans, and how both describe and publish them.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <string>
+#include <variant>
+#include <vector>
 
-#include "console/dialogue.hpp"
-#include "soil/soil.hpp"
+#include "core/events.hpp"
+#include "core/named_inputs.hpp"
+#include "core/schema.hpp"
 
 namespace quillo {
 
@@ -29,39 +32,35 @@ struct SoilColumn {
 // Millington-Quirk type tortuosity factor plus mechanical dispersion.
 void mobilise(SoilColumn& c, double ths);
 
-// The prompts in which the two breakthrough dialogues differ.
-struct ColumnPrompts {
-  std::string_view diffusion;
-  std::string_view flow;
-  std::string_view immobile;
-};
-
-// Reads dispersivity, diffusion coefficient, area, flow, immobile water
-// content, retardation and length, and mobilises the column with the soil's
-// saturated water content. False when the dispersivity is negative (the exit
-// answer); then nothing after it is read.
-bool read_column(Dialogue& io, const Soil& soil, const ColumnPrompts& prompts, SoilColumn& c);
-
-// The column's typed data as the inputs of the pass, and what mobilise()
-// derived from them as its results.
-void record_column(Dialogue& io, const SoilColumn& c);
-
-// The texts of a time-span dialogue, and whether a start time of 0 exits too.
-struct SpanPrompts {
-  std::string_view intro;
-  std::string_view start;
-  std::string_view end;
-  std::string_view heading;
-  bool zero_start_exits;
-};
-
-// Reads the start and end of a time span and writes the column heading.
-// False on an exit answer: a negative start (or zero, where it exits), or an
-// end of zero or less. A span read in full is recorded as inputs of the pass.
-bool read_span(Dialogue& io, const SpanPrompts& prompts, double& t0, double& t1);
-
 // Time of row j (1 to 26) of a span: 25 equal steps from t0 to t1, both ends
 // included; t1 may lie before t0.
 double span_time(std::int32_t j, double t0, double t1);
+
+inline constexpr std::int32_t kSpanRows = 26;
+
+// A time span of a breakthrough curve, d.
+struct Span {
+  double start = 0;
+  double end = 0;
+};
+
+// Appends the column's typed data to the inputs of a schema (dispersivity,
+// diffusion, area, flow, immobile water content, retardation, length) and
+// what mobilise() derives to its results; a schema begins with them.
+void add_column_specs(core::CalculatorSchema& schema);
+// Appends the two list inputs of the spans, `span_start` and `span_end`: the
+// n-th start goes with the n-th end.
+void add_span_specs(core::CalculatorSchema& schema);
+
+// The typed data of a column by the names of add_column_specs.
+SoilColumn column_from_inputs(const core::NamedInputs& inputs);
+// The spans of `span_start` and `span_end`, or why they cannot be used
+// (lists of different lengths).
+std::variant<std::vector<Span>, std::string> spans_from_inputs(const core::NamedInputs& inputs);
+
+void publish_column_inputs(const core::CalculatorSchema& schema, const SoilColumn& c, core::Events& events);
+void publish_column_results(const core::CalculatorSchema& schema, const SoilColumn& c, core::Events& events);
+// A span as two inputs of the pass ("span start", "span end"), one pair per span.
+void publish_span(const core::CalculatorSchema& schema, const Span& span, core::Events& events);
 
 }  // namespace quillo

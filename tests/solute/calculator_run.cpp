@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "soil/soil_factory.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace quillo::testing {
@@ -81,6 +82,28 @@ SoilColumn column(double retardation, double length, double velocity, double def
   c.deff = deff;
   c.theta_m = theta_m;
   return c;
+}
+
+Soil texture_soil(std::int32_t texture_class) {
+  SoilParameters p;
+  p.texture_class = texture_class;
+  return make_soil(p);
+}
+
+core::NamedInputs column_inputs(const SoilColumn& c, std::int32_t texture_class, std::vector<double> span_starts,
+                                std::vector<double> span_ends) {
+  core::NamedInputs inputs;
+  inputs.set("soil.texture_class", static_cast<double>(texture_class));
+  inputs.set("dispersivity", c.dispersivity);
+  inputs.set("diffusion", c.diffusion);
+  inputs.set("area", c.area);
+  inputs.set("flow", c.flow);
+  inputs.set("immobile_water", c.theta_im);
+  inputs.set("retardation", c.retardation);
+  inputs.set("length", c.length);
+  inputs.set("span_start", std::move(span_starts));
+  inputs.set("span_end", std::move(span_ends));
+  return inputs;
 }
 
 int count_lines_starting(const std::string& text, const std::string& prefix) {

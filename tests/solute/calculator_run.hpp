@@ -2,9 +2,12 @@
 // scripted answers, and collects what it wrote.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/dialogue.hpp"
+#include "core/named_inputs.hpp"
 
 #include "soil/hydraulic_functions.hpp"
 #include "soil/soil.hpp"
@@ -31,6 +34,14 @@ Soil soil(double ths, double conds);
 
 // A column given by what the concentration formulas use.
 SoilColumn column(double retardation, double length, double velocity, double deff, double theta_m = 0);
+
+// The soil of a texture class, as the scenario runs build it.
+Soil texture_soil(std::int32_t texture_class);
+
+// A column's typed data and its spans as named inputs, with the soil of a
+// texture class.
+core::NamedInputs column_inputs(const SoilColumn& c, std::int32_t texture_class, std::vector<double> span_starts,
+                                std::vector<double> span_ends);
 
 // Lines of `text` that begin with `prefix`. A list-directed console line
 // starts with one blank before its first text, so " Text" shows as "  Text".

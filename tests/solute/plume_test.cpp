@@ -3,10 +3,15 @@
 #include "solute/plume.hpp"
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "aquifer/girinski.hpp"
+#include "core/recording.hpp"
 #include "solute/calculators.hpp"
 #include "tests/solute/calculator_run.hpp"
 
@@ -120,6 +125,142 @@ TEST(PlumeDialogue, PointLoopEndsOnlyOnANegativeTime) {
               c.table ? c.points + 1 : 0)
         << c.what;
   }
+}
+
+}  // namespace
+}  // namespace quillo
+
+namespace quillo {
+namespace {
+
+// The worked case as named inputs: K = 1 m/d (ks 100 cm/d), D = 10, H0 = 8,
+// R = 1000, HR = 6, ne = 0.2, 1 kg, alpha_L = 1 m, Rf = 1, no decay, 1000 days.
+core::NamedInputs worked_inputs() {
+  core::NamedInputs in;
+  const std::pair<const char*, double> soil[] = {{"thr", 0.05}, {"ths", 0.4}, {"alpha", 0.02},
+                                                 {"n", 1.5},    {"expo", 0.5}, {"ks", 100}};
+  for (const auto& [name, value] : soil) in.set(std::string("soil.") + name, value);
+  const std::pair<const char*, double> values[] = {
+      {"thickness", 10}, {"head_0", 8}, {"distance", 1000}, {"head_r", 6},  {"porosity", 0.2},
+      {"mass", 1},       {"dispersivity", 1}, {"retardation", 1}, {"decay", 0}, {"time", 1000}};
+  for (const auto& [name, value] : values) in.set(name, value);
+  in.set("point_time", std::vector<double>{1000, 500});
+  in.set("point_x", std::vector<double>{8.75, 2});
+  in.set("point_y", std::vector<double>{0, 1});
+  return in;
+}
+
+plume::Inputs worked_typed() {
+  plume::Inputs in;
+  in.aquifer = {10, 8, 1000, 6};
+  in.porosity = 0.2;
+  in.mass = 1;
+  in.dispersivity = 1;
+  in.retardation = 1;
+  in.decay = 0;
+  in.time = 1000;
+  return in;
+}
+
+TEST(PlumeRun, GridAndPointsOfTheWorkedCase) {
+  core::Recording rec;
+  plume::run(worked_inputs(), rec);
+  ASSERT_EQ(rec.ending, core::Ending::completed) << rec.message;
+  EXPECT_DOUBLE_EQ(rec.value("specific_flow"), 0.014);
+  EXPECT_DOUBLE_EQ(rec.value("velocity"), 0.00875);
+  EXPECT_DOUBLE_EQ(rec.value("piston_distance"), 8.75);
+  ASSERT_EQ(rec.tables.size(), 2u);
+
+  const plume::Inputs in = worked_typed();
+  const plume::Flow f = plume::flow(in.aquifer, 1);
+  const Plume p = plume::make_plume(in, plume::carrier(in.aquifer, f, in.porosity));
+  std::vector<std::vector<double>> grid;
+  plume::grid(p, 1000, [&](const plume::GridRow& row) {
+    grid.push_back({row.x});
+    grid.back().insert(grid.back().end(), row.concentration.begin(), row.concentration.end());
+  });
+  ASSERT_EQ(grid.size(), 30u);
+  EXPECT_EQ(rec.tables[0].rows, grid);
+  // Row 11 lies at the piston-flow distance: its y = 0 value is the peak factor.
+  EXPECT_DOUBLE_EQ(rec.tables[0].rows[10][0], 8.75);
+  EXPECT_NEAR(rec.tables[0].rows[10][1], 0.01797471797463119, 1e-16);
+  EXPECT_NEAR(rec.tables[0].rows[0][1], 0.002016707464733751, 1e-16);
+
+  const std::vector<std::vector<double>> points = {
+      {1000, 8.75, 0, plume_concentration(p, 8.75, 0, 1000)},
+      {500, 2, 1, plume_concentration(p, 2, 1, 500)},
+  };
+  EXPECT_EQ(rec.tables[1].rows, points);
+}
+
+TEST(PlumeRun, ExitAnswersAndUnmatchedPointsAreRefusedBeforeAnything) {
+  struct Case {
+    const char* what;
+    const char* name;
+    core::NamedInputs::Value value;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"negative thickness", "thickness", -1.0, "thickness: a negative thickness leaves the calculator"},
+      {"a negative point time", "point_time", std::vector<double>{1000, -1},
+       "point_time: a negative time leaves the calculator"},
+      {"a y missing", "point_y", std::vector<double>{0}, "point_time, point_x, point_y: one x and one y for each time"},
+  };
+  for (const Case& c : cases) {
+    core::NamedInputs in = worked_inputs();
+    std::visit([&](const auto& v) { in.set(c.name, v); }, c.value);
+    core::Recording rec;
+    plume::run(in, rec);
+    EXPECT_EQ(rec.ending, core::Ending::refused) << c.what;
+    EXPECT_EQ(rec.message, c.message) << c.what;
+    EXPECT_TRUE(rec.inputs.empty()) << c.what;
+    EXPECT_TRUE(rec.tables.empty()) << c.what;
+  }
+  // Without points the run ends after the grid.
+  core::NamedInputs in = worked_inputs();
+  for (const char* name : {"point_time", "point_x", "point_y"}) in.set(name, std::vector<double>{});
+  core::Recording rec;
+  plume::run(in, rec);
+  EXPECT_EQ(rec.ending, core::Ending::completed);
+  EXPECT_EQ(rec.tables.size(), 1u);
+}
+
+TEST(PlumeRun, NoFlowTowardsRIsRefusedAfterTheInputs) {
+  struct Case {
+    const char* what;
+    const char* name;
+    double value;
+  };
+  const Case cases[] = {
+      {"head at R above the head at 0", "head_r", 9},
+      {"equal heads", "head_r", 8},
+      {"no porosity: an infinite velocity", "porosity", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    core::NamedInputs in = worked_inputs();
+    in.set(c.name, c.value);
+    core::Recording rec;
+    plume::run(in, rec);
+    EXPECT_EQ(rec.ending, core::Ending::refused);
+    EXPECT_EQ(rec.message, plume::kNoFlow);
+    EXPECT_EQ(rec.inputs.size(), 10u);
+    EXPECT_TRUE(rec.results.empty());
+    EXPECT_TRUE(rec.tables.empty());
+  }
+
+  // The dialogue keeps its echoes and its point loop, and writes the message
+  // in place of the grid and of each point's result.
+  const std::string reversed = "10\n8\n1000\n9\n0.2\n1\n1\n1\n0\n1000\n";
+  const auto run = run_calculator(solute_plume, soil(0.4, 100), reversed + "1000\n8.75 0\n500\n2 1\n-1\n");
+  EXPECT_TRUE(run.returned);
+  const std::string line = "  " + std::string(plume::kNoFlow);
+  EXPECT_EQ(count_lines_starting(run.console, line), 3);
+  EXPECT_EQ(count_lines_starting(run.console, "  Pore water velocity v, m/day: "), 1);
+  EXPECT_EQ(count_lines_starting(run.console, "  Type desired time(days), time<0 means exit"), 3);
+  EXPECT_EQ(count_lines_starting(run.report, line), 1);
+  EXPECT_EQ(run.report.find("Piston flow distance"), std::string::npos);
+  EXPECT_EQ(run.report.find("time="), std::string::npos);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include "solute/pulse_breakthrough.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/recording.hpp"
 #include "solute/calculators.hpp"
 #include "solute/step_breakthrough.hpp"
 #include "tests/solute/calculator_run.hpp"
@@ -120,12 +122,59 @@ TEST(PulseBreakthroughDialogue, ExitAnswers) {
   };
   for (const Case& c : cases) {
     // A read past the exit answer would meet the end of input and end the run.
-    const auto run = run_calculator(pulse_breakthrough, soil(0.5, 100), c.answers);
+    const auto run = run_calculator(pulse_breakthrough_dialogue, soil(0.5, 100), c.answers);
     EXPECT_TRUE(run.returned) << c.what;
     EXPECT_EQ(count_lines_starting(run.console, "  Time,days        Effluent conc.g/cm3 "), c.spans) << c.what;
     // The header and the prompts for the column come once per entry.
     EXPECT_EQ(count_lines_starting(run.console, "  Dispersivity in cm (negative value means exit):"), 1) << c.what;
   }
+}
+
+}  // namespace
+}  // namespace quillo
+
+namespace quillo {
+namespace {
+
+using testing::column_inputs;
+using testing::texture_soil;
+
+TEST(PulseBreakthroughRun, EachSpanIsATableOfTheMobilisedColumn) {
+  SoilColumn typed;
+  typed.dispersivity = 1;
+  typed.diffusion = 1;
+  typed.area = 100;
+  typed.flow = 100;
+  typed.theta_im = 0.05;
+  typed.retardation = 1.5;
+  typed.length = 30;
+  core::NamedInputs inputs = column_inputs(typed, 11, {1, 52}, {40, 2});
+  inputs.set("mass", 0.1);
+  core::Recording rec;
+  pulse_breakthrough::run(inputs, rec);
+  ASSERT_EQ(rec.ending, core::Ending::completed) << rec.message;
+  SoilColumn c = typed;
+  mobilise(c, texture_soil(11).ths);
+  EXPECT_EQ(rec.value("deff"), c.deff);
+  ASSERT_EQ(rec.tables.size(), 2u);
+  const Span spans[] = {{1, 40}, {52, 2}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    std::vector<std::vector<double>> expected;
+    pulse_breakthrough::span(c, 0.1, spans[i], [&](const pulse_breakthrough::Row& r) {
+      expected.push_back({r.t, r.concentration});
+    });
+    ASSERT_EQ(expected.size(), 26u);
+    EXPECT_EQ(rec.tables[i].rows, expected) << "span " << i;
+    EXPECT_EQ(rec.tables[i].rows.back()[0], spans[i].end);
+  }
+
+  // A start of 0 leaves the dialogue: the run refuses it, before anything.
+  inputs.set("span_start", std::vector<double>{1, 0});
+  core::Recording zero;
+  pulse_breakthrough::run(inputs, zero);
+  EXPECT_EQ(zero.ending, core::Ending::refused);
+  EXPECT_EQ(zero.message, "span_start: a start of zero or less leaves the calculator");
+  EXPECT_TRUE(zero.tables.empty());
 }
 
 }  // namespace

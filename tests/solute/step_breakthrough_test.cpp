@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/recording.hpp"
 #include "solute/calculators.hpp"
 #include "tests/solute/calculator_run.hpp"
 
@@ -182,12 +185,12 @@ std::string column_answers(double length) {
 }
 
 TEST(StepBreakthroughDialogue, PecletOf100IsAcceptedAboveIsRefused) {
-  const auto accepted = run_calculator(step_breakthrough, soil(0.5, 100), column_answers(100) + "1\n26\n-1\n");
+  const auto accepted = run_calculator(step_breakthrough_dialogue, soil(0.5, 100), column_answers(100) + "1\n26\n-1\n");
   EXPECT_TRUE(accepted.returned);
   EXPECT_EQ(accepted.console.find("ERROR"), std::string::npos);
 
   const auto refused =
-      run_calculator(step_breakthrough, soil(0.5, 100), column_answers(100.001) + "1\n26\n-1\n");
+      run_calculator(step_breakthrough_dialogue, soil(0.5, 100), column_answers(100.001) + "1\n26\n-1\n");
   EXPECT_TRUE(refused.returned);
   EXPECT_NE(refused.console.find("\n  ERROR: v*depth/Deff greater 100 \n"), std::string::npos);
   // The refusal starts a new pass: header and dispersivity prompt again, and
@@ -196,7 +199,7 @@ TEST(StepBreakthroughDialogue, PecletOf100IsAcceptedAboveIsRefused) {
 }
 
 TEST(StepBreakthroughDialogue, SpanStartingAtZeroRestartsThePass) {
-  const auto run = run_calculator(step_breakthrough, soil(0.5, 100), column_answers(10) + "0\n5\n-1\n");
+  const auto run = run_calculator(step_breakthrough_dialogue, soil(0.5, 100), column_answers(10) + "0\n5\n-1\n");
   EXPECT_TRUE(run.returned);
   EXPECT_NE(run.console.find("\n ERROR: Deff*R*time smaller than 1E-8 \n"), std::string::npos);
   EXPECT_EQ(count_lines_starting(run.console, "  Dispersivity in cm (negative value means exit):"), 2);
@@ -217,11 +220,120 @@ TEST(StepBreakthroughDialogue, ExitAnswers) {
   };
   for (const Case& c : cases) {
     // A read past the exit answer would meet the end of input and end the run.
-    const auto run = run_calculator(step_breakthrough, soil(0.5, 100), c.answers);
+    const auto run = run_calculator(step_breakthrough_dialogue, soil(0.5, 100), c.answers);
     EXPECT_TRUE(run.returned) << c.what;
     EXPECT_EQ(run.console.find("  Time        Rel. effluent conc. ") != std::string::npos, c.span_started)
         << c.what;
   }
+}
+
+}  // namespace
+}  // namespace quillo
+
+namespace quillo {
+namespace {
+
+using testing::column_inputs;
+using testing::texture_soil;
+
+// The column of the batch example: class 11 soil (ths 0.4148), 100 cm3/d
+// through 100 cm2, a little immobile water, R = 1.5, 30 cm (Pe about 28).
+SoilColumn typed_column(double length = 30) {
+  SoilColumn c;
+  c.dispersivity = 1;
+  c.diffusion = 1;
+  c.area = 100;
+  c.flow = 100;
+  c.theta_im = 0.05;
+  c.retardation = 1.5;
+  c.length = length;
+  return c;
+}
+
+SoilColumn mobilised(SoilColumn c) {
+  mobilise(c, texture_soil(11).ths);
+  return c;
+}
+
+std::vector<std::vector<double>> span_rows(const SoilColumn& c, Span s) {
+  std::vector<std::vector<double>> rows;
+  step_breakthrough::span(c, s, [&](const step_breakthrough::Row& r) { rows.push_back({r.t, r.concentration}); });
+  return rows;
+}
+
+TEST(StepBreakthroughRun, EachSpanIsATableOfTheMobilisedColumn) {
+  core::Recording rec;
+  step_breakthrough::run(column_inputs(typed_column(), 11, {1, 10}, {40, 5}), rec);
+  ASSERT_EQ(rec.ending, core::Ending::completed) << rec.message;
+  const SoilColumn c = mobilised(typed_column());
+  EXPECT_EQ(rec.value("mobile_water"), texture_soil(11).ths - 0.05);
+  EXPECT_EQ(rec.value("peclet"), column_peclet(c));
+  ASSERT_EQ(rec.tables.size(), 2u);
+  EXPECT_EQ(rec.tables[0].rows, span_rows(c, {1, 40}));
+  EXPECT_EQ(rec.tables[1].rows, span_rows(c, {10, 5}));
+  EXPECT_EQ(rec.tables[1].rows.front()[0], 10.0);  // backwards in time
+  EXPECT_EQ(rec.tables[1].rows.back()[0], 5.0);
+}
+
+TEST(StepBreakthroughRun, TooLittleSpreadMidSpanKeepsTheRowsBeforeIt) {
+  // From 10 days back to 1e-9: Deff R t falls below 1e-8 only at the last row.
+  core::Recording rec;
+  step_breakthrough::run(column_inputs(typed_column(), 11, {10, 1}, {1e-9, 40}), rec);
+  EXPECT_EQ(rec.ending, core::Ending::refused);
+  EXPECT_EQ(rec.message, step_breakthrough::kNoSpread);
+  ASSERT_EQ(rec.tables.size(), 1u);  // the span after it is not computed
+  auto expected = span_rows(mobilised(typed_column()), {10, 1e-9});
+  ASSERT_EQ(expected.size(), 25u);
+  EXPECT_EQ(rec.tables[0].rows, expected);
+
+  // The dialogue writes the same rows, then the message, and asks for a new column.
+  const std::string answers = "1\n1\n100\n100\n0.05\n1.5\n30\n10\n1e-9\n-1\n";
+  const auto run = run_calculator(step_breakthrough_dialogue, texture_soil(11), answers);
+  EXPECT_TRUE(run.returned);
+  EXPECT_EQ(count_lines_starting(run.console, "  0."), 25);
+  EXPECT_NE(run.console.find("\n " + std::string(rec.message) + " \n"), std::string::npos) << run.console;
+  EXPECT_EQ(count_lines_starting(run.console, "  Dispersivity in cm (negative value means exit):"), 2);
+}
+
+TEST(StepBreakthroughRun, PecletAbove100IsRefusedBeforeAnyRow) {
+  core::Recording rec;
+  step_breakthrough::run(column_inputs(typed_column(200), 11, {1}, {40}), rec);
+  EXPECT_EQ(rec.ending, core::Ending::refused);
+  EXPECT_EQ(rec.message, step_breakthrough::kPecletAbove100);
+  EXPECT_GT(rec.value("peclet"), 100);
+  EXPECT_TRUE(rec.tables.empty());
+  const auto run = run_calculator(step_breakthrough_dialogue, texture_soil(11), "1\n1\n100\n100\n0.05\n1.5\n200\n1\n40\n-1\n");
+  EXPECT_NE(run.console.find("\n  " + std::string(rec.message) + " \n"), std::string::npos) << run.console;
+}
+
+TEST(StepBreakthroughRun, ExitAnswersAreRefusedBeforeAnything) {
+  struct Case {
+    const char* what;
+    double dispersivity;
+    std::vector<double> starts, ends;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"negative dispersivity", -1, {1}, {40}, "dispersivity: a negative dispersivity leaves the calculator"},
+      {"a negative start", 1, {1, -0.5}, {40, 5}, "span_start: a negative start leaves the calculator"},
+      {"an end of 0", 1, {1, 3}, {40, 0}, "span_end: an end of zero or less leaves the calculator"},
+      {"an end missing", 1, {1, 3}, {40}, "span_start, span_end: one end for each start"},
+  };
+  for (const Case& k : cases) {
+    SoilColumn c = typed_column();
+    c.dispersivity = k.dispersivity;
+    core::Recording rec;
+    step_breakthrough::run(column_inputs(c, 11, k.starts, k.ends), rec);
+    EXPECT_EQ(rec.ending, core::Ending::refused) << k.what;
+    EXPECT_EQ(rec.message, k.message) << k.what;
+    EXPECT_TRUE(rec.inputs.empty()) << k.what;
+    EXPECT_TRUE(rec.tables.empty()) << k.what;
+  }
+  // A start of 0 is no exit: its first row is refused as too little spread.
+  core::Recording zero;
+  step_breakthrough::run(column_inputs(typed_column(), 11, {0}, {5}), zero);
+  EXPECT_EQ(zero.message, step_breakthrough::kNoSpread);
+  EXPECT_TRUE(zero.tables.empty());
 }
 
 }  // namespace
