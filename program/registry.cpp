@@ -18,9 +18,9 @@ constexpr Calculator kCalculators[] = {
      [](Run& r) { texture_class_parameters(r.io, r.soil, r.last); }},
 
     {Menu::unsaturated, 1, " VAN GENUCHTEN relations of (h)                      1", 2,
-     [](Run& r) { functions_of_head(r.io, r.functions()); }},
+     [](Run& r) { functions_of_head_dialogue(r.io, r.functions()); }},
     {Menu::unsaturated, 2, " VAN GENUCHTEN relations of (theta)                  2", 3,
-     [](Run& r) { functions_of_theta(r.io, r.functions()); }},
+     [](Run& r) { functions_of_theta_dialogue(r.io, r.functions()); }},
     {Menu::unsaturated, 3, " Matrix flux potential between 2 reference pressures 3", 4,
      [](Run& r) { flux_potential(r.io, r.functions()); }},
     {Menu::unsaturated, 4, " Steady-state vertical flow from or to groundwater   4", 5,

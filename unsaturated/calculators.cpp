@@ -1,10 +1,15 @@
 #include "unsaturated/calculators.hpp"
 
+#include "unsaturated/hydraulic_tables.hpp"
+
 namespace quillo {
 
 std::span<const core::Calculator* const> unsaturated_calculators() {
-  static const core::Calculator* const list[] = {nullptr};
-  return std::span<const core::Calculator* const>(list, 0);
+  static const core::Calculator* const list[] = {
+      &functions_of_head::calculator(),
+      &functions_of_theta::calculator(),
+  };
+  return list;
 }
 
 }  // namespace quillo

@@ -16,8 +16,8 @@ namespace quillo {
 
 // hydraulic_tables.cpp: the functions at typed pressure heads, and at typed
 // water contents (an answer without a value takes the last evaluation's).
-void functions_of_head(Dialogue& io, const HydraulicFunctions& soil);
-void functions_of_theta(Dialogue& io, const HydraulicFunctions& soil);
+void functions_of_head_dialogue(Dialogue& io, const HydraulicFunctions& soil);
+void functions_of_theta_dialogue(Dialogue& io, const HydraulicFunctions& soil);
 
 void flux_potential(Dialogue& io, const HydraulicFunctions& soil);  // flux_potential.cpp
 
