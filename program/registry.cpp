@@ -22,7 +22,7 @@ constexpr Calculator kCalculators[] = {
     {Menu::unsaturated, 2, " VAN GENUCHTEN relations of (theta)                  2", 3,
      [](Run& r) { functions_of_theta_dialogue(r.io, r.functions()); }},
     {Menu::unsaturated, 3, " Matrix flux potential between 2 reference pressures 3", 4,
-     [](Run& r) { flux_potential(r.io, r.functions()); }},
+     [](Run& r) { flux_potential_dialogue(r.io, r.functions()); }},
     {Menu::unsaturated, 4, " Steady-state vertical flow from or to groundwater   4", 5,
      [](Run& r) { steady_vertical_flow(r.io, r.soil, r.last, r.layered); }},
     {Menu::unsaturated, 5, " Drying of bare soil by evaporation                  5", 6,

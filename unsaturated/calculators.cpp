@@ -1,5 +1,6 @@
 #include "unsaturated/calculators.hpp"
 
+#include "unsaturated/flux_potential.hpp"
 #include "unsaturated/hydraulic_tables.hpp"
 
 namespace quillo {
@@ -8,6 +9,7 @@ std::span<const core::Calculator* const> unsaturated_calculators() {
   static const core::Calculator* const list[] = {
       &functions_of_head::calculator(),
       &functions_of_theta::calculator(),
+      &flux_potential::calculator(),
   };
   return list;
 }

@@ -19,7 +19,7 @@ namespace quillo {
 void functions_of_head_dialogue(Dialogue& io, const HydraulicFunctions& soil);
 void functions_of_theta_dialogue(Dialogue& io, const HydraulicFunctions& soil);
 
-void flux_potential(Dialogue& io, const HydraulicFunctions& soil);  // flux_potential.cpp
+void flux_potential_dialogue(Dialogue& io, const HydraulicFunctions& soil);  // flux_potential.cpp
 
 // steady_flow.cpp: with a layered profile, layers 2 and 3 are typed into
 // `profile` (layer 1 is the soil), which keeps them for the next use; the
