@@ -26,7 +26,7 @@ constexpr Calculator kCalculators[] = {
     {Menu::unsaturated, 4, " Steady-state vertical flow from or to groundwater   4", 5,
      [](Run& r) { steady_vertical_flow(r.io, r.soil, r.last, r.layered); }},
     {Menu::unsaturated, 5, " Drying of bare soil by evaporation                  5", 6,
-     [](Run& r) { evaporation(r.io, r.functions(), r.drying_time); }},
+     [](Run& r) { evaporation_dialogue(r.io, r.functions(), r.drying_time); }},
     {Menu::unsaturated, 6, " Internal drainage, bottom boundary: pressure head   6", 7,
      [](Run& r) { internal_drainage(r.io, r.functions()); }},
     {Menu::unsaturated, 7, " Unit gradient transient drainage                    7", 8,

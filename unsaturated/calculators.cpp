@@ -1,5 +1,6 @@
 #include "unsaturated/calculators.hpp"
 
+#include "unsaturated/evaporation.hpp"
 #include "unsaturated/flux_potential.hpp"
 #include "unsaturated/hydraulic_tables.hpp"
 
@@ -10,6 +11,7 @@ std::span<const core::Calculator* const> unsaturated_calculators() {
       &functions_of_head::calculator(),
       &functions_of_theta::calculator(),
       &flux_potential::calculator(),
+      &evaporation::calculator(),
   };
   return list;
 }

@@ -28,7 +28,7 @@ void flux_potential_dialogue(Dialogue& io, const HydraulicFunctions& soil);  // 
 void steady_vertical_flow(Dialogue& io, Soil& soil, LastEvaluation& last, Layered& profile);
 
 // evaporation.cpp and unit_gradient.cpp share the last drying time.
-void evaporation(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
+void evaporation_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
 void unit_gradient_drainage(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
 
 void internal_drainage(Dialogue& io, const HydraulicFunctions& soil);  // internal_drainage.cpp
