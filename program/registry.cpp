@@ -34,7 +34,7 @@ constexpr Calculator kCalculators[] = {
     {Menu::unsaturated, 8, " Infiltration (1D, 3D)                               8", 9,
      [](Run& r) { infiltration(r.io, r.soil, r.last); }},
     {Menu::unsaturated, 9, " Green and Ampt Infiltration (shallow groundwater)   9", 10,
-     [](Run& r) { green_ampt(r.io, r.functions()); }},
+     [](Run& r) { green_ampt_dialogue(r.io, r.functions()); }},
 
     {Menu::groundwater, 1, " Horizontal steady-state flow                1 ", 12,
      [](Run& r) { horizontal_flow(r.io, r.soil); }},

@@ -2,6 +2,7 @@
 
 #include "unsaturated/evaporation.hpp"
 #include "unsaturated/flux_potential.hpp"
+#include "unsaturated/green_ampt.hpp"
 #include "unsaturated/hydraulic_tables.hpp"
 
 namespace quillo {
@@ -12,6 +13,7 @@ std::span<const core::Calculator* const> unsaturated_calculators() {
       &functions_of_theta::calculator(),
       &flux_potential::calculator(),
       &evaporation::calculator(),
+      &green_ampt::calculator(),
   };
   return list;
 }

@@ -37,7 +37,7 @@ void internal_drainage(Dialogue& io, const HydraulicFunctions& soil);  // intern
 // pass when the wetting branch is asked for, and set back on every way out.
 void infiltration(Dialogue& io, Soil& soil, LastEvaluation& last);
 
-void green_ampt(Dialogue& io, const HydraulicFunctions& soil);  // green_ampt.cpp
+void green_ampt_dialogue(Dialogue& io, const HydraulicFunctions& soil);  // green_ampt.cpp
 
 // The domain's calculators as the scenario runs see them, in menu order.
 std::span<const core::Calculator* const> unsaturated_calculators();  // calculators.cpp
