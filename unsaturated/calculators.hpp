@@ -16,10 +16,10 @@ namespace quillo {
 
 // hydraulic_tables.cpp: the functions at typed pressure heads, and at typed
 // water contents (an answer without a value takes the last evaluation's).
-void functions_of_head(Dialogue& io, const HydraulicFunctions& soil);
-void functions_of_theta(Dialogue& io, const HydraulicFunctions& soil);
+void functions_of_head_dialogue(Dialogue& io, const HydraulicFunctions& soil);
+void functions_of_theta_dialogue(Dialogue& io, const HydraulicFunctions& soil);
 
-void flux_potential(Dialogue& io, const HydraulicFunctions& soil);  // flux_potential.cpp
+void flux_potential_dialogue(Dialogue& io, const HydraulicFunctions& soil);  // flux_potential.cpp
 
 // steady_flow.cpp: with a layered profile, layers 2 and 3 are typed into
 // `profile` (layer 1 is the soil), which keeps them for the next use; the
@@ -28,7 +28,7 @@ void flux_potential(Dialogue& io, const HydraulicFunctions& soil);  // flux_pote
 void steady_vertical_flow(Dialogue& io, Soil& soil, LastEvaluation& last, Layered& profile);
 
 // evaporation.cpp and unit_gradient.cpp share the last drying time.
-void evaporation(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
+void evaporation_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
 void unit_gradient_drainage_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);
 
 void internal_drainage_dialogue(Dialogue& io, const HydraulicFunctions& soil);  // internal_drainage.cpp
@@ -38,7 +38,7 @@ void internal_drainage_dialogue(Dialogue& io, const HydraulicFunctions& soil);  
 // derived afresh from its alpha.
 void infiltration_dialogue(Dialogue& io, Soil& soil, LastEvaluation& last);
 
-void green_ampt(Dialogue& io, const HydraulicFunctions& soil);  // green_ampt.cpp
+void green_ampt_dialogue(Dialogue& io, const HydraulicFunctions& soil);  // green_ampt.cpp
 
 // The domain's calculators as the scenario runs see them, in menu order.
 std::span<const core::Calculator* const> unsaturated_calculators();  // calculators.cpp

@@ -1,23 +1,56 @@
 // Second-stage drying of bare soil: desorption from a soil of uniform water
 // content towards a drier surface, with the constant diffusivity of the surface
 // water content (rate and cumulative evaporation of the diffusion solution).
-#include <cmath>
+#include "unsaturated/evaporation.hpp"
 
+#include <cmath>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
 #include "soil/constants.hpp"
+#include "soil/soil_factory.hpp"
+#include "soil/vangen.hpp"
 #include "unsaturated/bimodal_refusal.hpp"
 #include "unsaturated/calculators.hpp"
-#include "unsaturated/inverse_evaluation.hpp"
 
 namespace quillo {
+namespace evaporation {
+
+bool leaves(double theta) { return theta <= 0; }
+
+bool restarts(double time) { return time < double(1e-6f); }
+
+Diffusivities diffusivities(const Soil& soil, const Inputs& in) {
+  Diffusivities d;
+  d.surface = vangen_from_water_content(soil, in.theta_surface).value().diff;
+  const HydraulicState inside = vangen_from_water_content(soil, in.theta_inside).value();
+  d.inside = inside.diff;
+  d.last_theta = inside.theta;
+  return d;
+}
+
+Result drying(const Inputs& in, const Diffusivities& d, double time) {
+  Result r;
+  r.time = time;
+  r.drying_time = time;
+  const double dtheta = in.theta_inside - in.theta_surface;
+  // Only the surface diffusivity enters the solution.
+  const double t = time;
+  r.rate = std::sqrt(d.surface / (pi * t)) * dtheta;
+  r.cumulative = std::sqrt(d.surface * t / pi) * 2 * dtheta;
+  return r;
+}
+
+std::array<double, 3> row(const Result& r) { return {r.time, r.rate, r.cumulative}; }
+
 namespace {
 
-const ProgramFormat kTitle("(2X,/,2X,'Drying of soils by evaporation ')");
-const ProgramFormat kEcho(
-    "(/, ' theta inside= ',F7.4, 9X,                              'theta surface=',F7.4,/, "
-    "' diff inside= ',E12.4, 5X,              'diff surface =',E12.4, 5X,'time=',F9.4,//,"
-    "                       '     time         q            integral q(t)dt ')");
-const ProgramFormat kRow("(3X,3E13.5)");
+enum In { kThetaInside, kThetaSurface, kTimes };
+enum Out { kDInside, kDSurface };
+enum Table { kDryingTable };
 
 // The rows for one pair of water contents, times in the order typed.
 const tables::TableSpec kDrying{
@@ -28,6 +61,87 @@ const tables::TableSpec kDrying{
                tables::LineChart{.what = "cumulative", .title = "Cumulative evaporation", .series = {2},
                                  .joined = false}}};
 
+core::CalculatorSchema make_schema() {
+  using core::ValueKind;
+  core::CalculatorSchema s;
+  s.name = "evaporation";
+  s.title = "Evaporation";
+  s.summary = "Rate and cumulative evaporation of bare soil in the second (soil-limited) stage of drying";
+  s.topic = core::Topic::unsaturated;
+  s.uses_soil = true;
+  s.inputs = {
+      {"theta_inside", "cm3/cm3", "uniform water content inside the soil", ValueKind::number, {}, 0, 1, {},
+       "theta inside"},
+      {"theta_surface", "cm3/cm3", "water content at the drying surface", ValueKind::number, {}, 0, 1, {},
+       "theta at the surface"},
+      {"times", "d", "times since the second stage of drying began (at least 1e-6), in order", ValueKind::list, {},
+       double(1e-6f), core::unbounded},
+  };
+  s.results = {
+      {"d_inside", "cm2/d", "diffusivity at the inside water content (reported, not used)", "D inside"},
+      {"d_surface", "cm2/d", "diffusivity at the surface water content", "D at the surface"},
+  };
+  s.tables = {kDrying};
+  return s;
+}
+
+}  // namespace
+
+const core::CalculatorSchema& schema() {
+  static const core::CalculatorSchema s = make_schema();
+  return s;
+}
+
+void publish(const Inputs& in, const Diffusivities& d, core::Events& events) {
+  const core::CalculatorSchema& s = schema();
+  events.input(s.inputs[kThetaInside], in.theta_inside);
+  events.input(s.inputs[kThetaSurface], in.theta_surface);
+  events.result(s.results[kDInside], d.inside);
+  events.result(s.results[kDSurface], d.surface);
+}
+
+void run(const core::NamedInputs& inputs, core::Events& events) {
+  const auto made = soil_from_inputs(inputs);
+  if (const std::string* why = std::get_if<std::string>(&made)) return events.end(core::Ending::refused, *why);
+  const Soil& soil = std::get<Soil>(made);
+  if (refuses_bimodal_inverse(soil)) return events.end(core::Ending::refused, kNoBimodalInverse);
+  Inputs in;
+  in.theta_inside = inputs.number("theta_inside");
+  in.theta_surface = inputs.number("theta_surface");
+  if (leaves(in.theta_inside)) {
+    return events.end(core::Ending::refused, "theta_inside: a water content of 0 or less leaves the calculator");
+  }
+  if (leaves(in.theta_surface)) {
+    return events.end(core::Ending::refused, "theta_surface: a water content of 0 or less leaves the calculator");
+  }
+  const std::span<const double> times = inputs.list("times");
+  if (times.empty()) return events.end(core::Ending::refused, "times: no time given");
+  for (const double t : times) {
+    if (restarts(t)) return events.end(core::Ending::refused, "times: a time below 1e-6 d starts the calculator again");
+  }
+  const Diffusivities d = diffusivities(soil, in);
+  publish(in, d, events);
+  const std::size_t rows = events.table(schema().tables[kDryingTable]);
+  for (const double t : times) events.row(rows, row(drying(in, d, t)));
+  events.end(core::Ending::completed, "");
+}
+
+const core::Calculator& calculator() {
+  static const core::Calculator c{schema, run};
+  return c;
+}
+
+}  // namespace evaporation
+
+namespace {
+
+const ProgramFormat kTitle("(2X,/,2X,'Drying of soils by evaporation ')");
+const ProgramFormat kEcho(
+    "(/, ' theta inside= ',F7.4, 9X,                              'theta surface=',F7.4,/, "
+    "' diff inside= ',E12.4, 5X,              'diff surface =',E12.4, 5X,'time=',F9.4,//,"
+    "                       '     time         q            integral q(t)dt ')");
+const ProgramFormat kRow("(3X,3E13.5)");
+
 // The table of the current pair of water contents: a new pair starts a new one.
 struct DryingRows {
   tables::Table rows;
@@ -35,68 +149,65 @@ struct DryingRows {
   double theta_s = 0;
 };
 
-void drying_rows_for(Dialogue& io, DryingRows& current, double theta_i, double theta_s, double d_inside,
-                     double d_surface) {
-  if (!io.exporting() || (current.rows.enabled() && theta_i == current.theta_i && theta_s == current.theta_s)) {
+void drying_rows_for(Dialogue& io, DryingRows& current, const evaporation::Inputs& in,
+                     const evaporation::Diffusivities& d) {
+  if (!io.exporting() ||
+      (current.rows.enabled() && in.theta_inside == current.theta_i && in.theta_surface == current.theta_s)) {
     return;
   }
   io.close_table(current.rows);
-  current = {io.open_table(kDrying), theta_i, theta_s};
-  io.input("theta inside", theta_i, "cm3/cm3");
-  io.input("theta at the surface", theta_s, "cm3/cm3");
-  io.result("D inside", d_inside, "cm2/d");
-  io.result("D at the surface", d_surface, "cm2/d");
+  current = {io.open_table(evaporation::schema().tables[evaporation::kDryingTable]), in.theta_inside,
+             in.theta_surface};
+  DialogueEvents events(io);
+  publish(in, d, events);
 }
 
 enum class Next { restart, leave };
 
-// Diffusivity at a water content, cm2/d.
-double diffusivity(const HydraulicFunctions& soil, double theta) {
-  return state_at_water_content(soil, theta).diff;
-}
-
 // One visit from the title on: rows until the user leaves or a restart is due.
 Next drying_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time) {
+  using namespace evaporation;
   write_entry_block(io, {kTitle, TitleOrder::console_first, nullptr});
-  io.begin_pass("Evaporation");
+  io.begin_pass(schema().title);
   if (refuse_bimodal_inverse(io, soil.parameters())) return Next::leave;
-  double theta_i = 0;
-  double theta_s = 0;
-  DryingRows drying;
+  Inputs in;
+  DryingRows drying_table;
   for (;;) {
     io.say({"                                       "});
     io.say({" inside theta, theta<0 -->exit "});
-    if (!io.try_read("inside water content", theta_i)) return Next::restart;
-    if (theta_i <= 0) return Next::leave;
+    if (!io.try_read("inside water content", in.theta_inside)) return Next::restart;
+    if (leaves(in.theta_inside)) return Next::leave;
     io.say({" theta at drying surface: "});
-    if (!io.try_read("surface water content", theta_s)) return Next::restart;
-    if (theta_s <= 0) return Next::leave;
+    if (!io.try_read("surface water content", in.theta_surface)) return Next::restart;
+    if (leaves(in.theta_surface)) return Next::leave;
 
-    const double d_surface = diffusivity(soil, theta_s);
-    const double d_inside = diffusivity(soil, theta_i);
+    const Diffusivities d = diffusivities(soil.parameters(), in);
+    soil.last().theta = d.last_theta;
 
     // An answer without a value keeps the time left by the last drying or
     // unit-gradient drainage.
+    double t = time.days;
     do {
       io.say({" time (days) since 2nd stage drying began : "});
-    } while (!io.try_read("time", time.days));
-    if (time.days < double(1e-6f)) return Next::restart;
+    } while (!io.try_read("time", t));
+    if (restarts(t)) {
+      time.days = t;
+      return Next::restart;
+    }
 
-    const double dtheta = theta_i - theta_s;
+    const Result r = drying(in, d, t);
+    time.days = r.drying_time;
     io.say({"        time            q       sum (q(t)*dt)"});
-    io.report(kEcho, {theta_i, theta_s, d_inside, d_surface, time.days});
-    // Only the surface diffusivity enters the solution.
-    const double t = time.days;
-    const double rate = std::sqrt(d_surface / (pi * t)) * dtheta;
-    const double cumulative = std::sqrt(d_surface * t / pi) * 2 * dtheta;
-    drying_rows_for(io, drying, theta_i, theta_s, d_inside, d_surface);
-    io.show_and_report(kRow, {t, rate, cumulative}, drying.rows);
+    io.report(kEcho, {in.theta_inside, in.theta_surface, d.inside, d.surface, r.time});
+    drying_rows_for(io, drying_table, in, d);
+    const std::array<double, 3> items = row(r);
+    io.show_and_report(kRow, {items[0], items[1], items[2]}, drying_table.rows);
   }
 }
 
 }  // namespace
 
-void evaporation(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time) {
+void evaporation_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time) {
   while (drying_dialogue(io, soil, time) == Next::restart) {
   }
 }

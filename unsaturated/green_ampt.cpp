@@ -1,11 +1,115 @@
+// Green-Ampt infiltration over shallow groundwater: the wetting-front pressure
+// head proposed from the matrix flux potential, then the table of the front.
+#include "unsaturated/green_ampt.hpp"
+
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <variant>
 
+#include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
+#include "soil/hydraulic_functions.hpp"
 #include "soil/quadrature.hpp"
+#include "soil/soil_factory.hpp"
 #include "unsaturated/calculators.hpp"
 
 namespace quillo {
+namespace green_ampt {
+
+Proposal propose(const Soil& soil, double initial_head) {
+  LastEvaluation last;
+  const HydraulicFunctions functions(soil, last);
+  Proposal p;
+  p.initial_head = initial_head;
+  // Behind the front the soil reaches 95 % of saturation.
+  p.dtheta = soil.ths * double(0.95f) - functions.at_suction(-initial_head).theta;
+  p.phi = mfp(functions, -initial_head, double(0.1f));
+  p.front_head = -p.phi / soil.conds;
+  p.last_theta = last.theta;
+  return p;
+}
+
+std::array<double, 3> front_row(double conds, const Proposal& p, double front_head, std::int32_t depth) {
+  const double z = depth;
+  const double infiltration = z * p.dtheta;
+  const double t = (z - front_head * std::log(z / front_head + 1)) * p.dtheta / conds;
+  return {z, t * 1440, infiltration};
+}
+
+double front_head_used(double given) { return std::fabs(given); }
+
+namespace {
+
+enum In { kInitialHead, kFrontHead };
+enum Out { kDeltaTheta, kPhi, kProposed };
+enum Table { kFrontTable };
+
+const tables::TableSpec kFront{
+    .what = "front",
+    .title = "Green-Ampt wetting front over time",
+    .columns = {{"z", "cm"}, {"t", "min"}, {"I", "cm"}},
+    .charts = {tables::LineChart{.x = {.column = 1}, .series = {0, 2}}}};
+
+core::CalculatorSchema make_schema() {
+  using core::ValueKind;
+  core::CalculatorSchema s;
+  s.name = "green-ampt-infiltration";
+  s.title = "Green-Ampt infiltration";
+  s.summary = "Sharp-front infiltration below a saturated surface into a soil over shallow groundwater";
+  s.topic = core::Topic::unsaturated;
+  s.uses_soil = true;
+  s.inputs = {
+      {"antecedent_head", "cm", "antecedent pressure head of the soil (negative)", ValueKind::number, {},
+       -core::unbounded, 0, {}, "antecedent pressure head"},
+      {"front_head", "cm", "pressure head at the wetting front, its absolute value used (the pass proposes -phi/Ks)",
+       ValueKind::number, {}, -core::unbounded, core::unbounded, {}, "wetting-front pressure head"},
+  };
+  s.results = {
+      {"delta_theta", "cm3/cm3", "water content gained behind the front, 0.95 ths - theta(hpi)", "delta theta"},
+      {"phi", "cm2/d", "matrix flux potential between the antecedent suction and 0.1 cm", "matrix flux potential"},
+      {"proposed_front_head", "cm", "wetting-front pressure head proposed, -phi/Ks",
+       "proposed wetting-front pressure head"},
+  };
+  s.tables = {kFront};
+  return s;
+}
+
+}  // namespace
+
+const core::CalculatorSchema& schema() {
+  static const core::CalculatorSchema s = make_schema();
+  return s;
+}
+
+void publish(const Proposal& p, double front_head, core::Events& events) {
+  const core::CalculatorSchema& s = schema();
+  events.input(s.inputs[kInitialHead], p.initial_head);
+  events.input(s.inputs[kFrontHead], front_head);
+  events.result(s.results[kDeltaTheta], p.dtheta);
+  events.result(s.results[kPhi], p.phi);
+  events.result(s.results[kProposed], p.front_head);
+}
+
+void run(const core::NamedInputs& inputs, core::Events& events) {
+  const auto made = soil_from_inputs(inputs);
+  if (const std::string* why = std::get_if<std::string>(&made)) return events.end(core::Ending::refused, *why);
+  const Soil& soil = std::get<Soil>(made);
+  const Proposal p = propose(soil, inputs.number("antecedent_head"));
+  const double front_head = front_head_used(inputs.number("front_head"));
+  publish(p, front_head, events);
+  const std::size_t rows = events.table(schema().tables[kFrontTable]);
+  for (std::int32_t j = 1; j <= kDepths; ++j) events.row(rows, front_row(soil.conds, p, front_head, j));
+  events.end(core::Ending::completed, "");
+}
+
+const core::Calculator& calculator() {
+  static const core::Calculator c{schema, run};
+  return c;
+}
+
+}  // namespace green_ampt
+
 namespace {
 
 const ProgramFormat kTitle(
@@ -17,33 +121,15 @@ const ProgramFormat kHeading(
     "2X,'  cm             minutes           cm' )");
 const ProgramFormat kRow("(2X,F4.0, 11X,E12.4, 5X,E14.5)");
 
-const tables::TableSpec kFront{
-    .what = "front",
-    .title = "Green-Ampt wetting front over time",
-    .columns = {{"z", "cm"}, {"t", "min"}, {"I", "cm"}},
-    .charts = {tables::LineChart{.x = {.column = 1}, .series = {0, 2}}}};
-
 void write_entry(Dialogue& io) {
   io.say({"           "});
   write_entry_block(io, {kTitle, TitleOrder::console_first});
 }
 
-// Sharp wetting front below a saturated surface without ponding depth:
-// front depth, time to reach it (minutes) and cumulative infiltration.
-void front_table(Dialogue& io, double conds, double initial_head, double dtheta, double front_head) {
-  tables::Table rows = io.open_table(kFront);
-  io.show_and_report(kHeading, {initial_head, dtheta, front_head});
-  for (std::int32_t j = 1; j <= 60; ++j) {
-    const double z = j;
-    const double infiltration = z * dtheta;
-    const double t = (z - front_head * std::log(z / front_head + 1)) * dtheta / conds;
-    io.show_and_report(kRow, {z, t * 1440, infiltration}, rows);
-  }
-}
-
 }  // namespace
 
-void green_ampt(Dialogue& io, const HydraulicFunctions& soil) {
+void green_ampt_dialogue(Dialogue& io, const HydraulicFunctions& soil) {
+  using namespace green_ampt;
   write_entry(io);
   const double conds = soil.parameters().conds;
   for (;;) {
@@ -51,28 +137,30 @@ void green_ampt(Dialogue& io, const HydraulicFunctions& soil) {
     io.say({" Exit from this menu point? (no=0; yes=1) "});
     io.read("exit question", leave);
     if (leave == 1) return;
-    io.begin_pass("Green-Ampt infiltration");
+    io.begin_pass(schema().title);
 
     double initial_head = 0;
     io.say({" Soil surface is assumed to be saturated "});
     io.say({" Antecedent pressure head in soil "});
     io.read("antecedent pressure head", initial_head);
-    // Behind the front the soil reaches 95 % of saturation.
-    const double dtheta = soil.parameters().ths * double(0.95f) - soil.at_suction(-initial_head).theta;
-
-    const double phi = mfp(soil, -initial_head, double(0.1f));
-    const double proposed = -phi / conds;
-    io.say({" hF after Neumann(19030)Kutilek-Nielsen 1994: ", proposed});
+    const Proposal p = propose(soil.parameters(), initial_head);
+    soil.last().theta = p.last_theta;
+    io.say({" hF after Neumann(19030)Kutilek-Nielsen 1994: ", p.front_head});
 
     double typed = 0;
     io.say({" Pressure head at wetting front hF: "});
     io.read("pressure head at wetting front", typed);
-    io.input("antecedent pressure head", initial_head, "cm");
-    io.input("wetting-front pressure head", std::fabs(typed), "cm");
-    io.result("delta theta", dtheta, "cm3/cm3");
-    io.result("matrix flux potential", phi, "cm2/d");
-    io.result("proposed wetting-front pressure head", proposed, "cm");
-    front_table(io, conds, initial_head, dtheta, std::fabs(typed));
+    const double front_head = front_head_used(typed);
+    DialogueEvents events(io);
+    publish(p, front_head, events);
+    // Sharp wetting front below a saturated surface without ponding depth:
+    // front depth, time to reach it (minutes) and cumulative infiltration.
+    tables::Table rows = io.open_table(schema().tables[kFrontTable]);
+    io.show_and_report(kHeading, {initial_head, p.dtheta, front_head});
+    for (std::int32_t j = 1; j <= kDepths; ++j) {
+      const std::array<double, 3> r = front_row(conds, p, front_head, j);
+      io.show_and_report(kRow, {r[0], r[1], r[2]}, rows);
+    }
   }
 }
 

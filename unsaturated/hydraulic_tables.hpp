@@ -1,15 +1,60 @@
-// The block of one hydraulic state (pressure head, water content, effective
-// saturation, capacity, relative and absolute conductivity, diffusivity).
+// Point-by-point look-up of the hydraulic functions of a soil: at pressure
+// heads (with a table of eleven heads from a top to a bottom head), or at
+// water contents through the inverse of the retention curve.
 #pragma once
 
-#include "console/dialogue.hpp"
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "core/calculator.hpp"
+#include "soil/soil.hpp"
 #include "soil/vangen.hpp"
 
 namespace quillo {
 
-// press: writes the state as one block, to the report and then to the
-// console; the block is a row of the table of typed points, which opens with
-// its first row.
-void press(Dialogue& io, const HydraulicState& state, tables::Table& points);
+// The block of one state, as the points table holds it: pressure head -h
+// (cm), theta (cm3/cm3), Se (-), C (1/cm), Kr (-), K (cm/d), D (cm2/d).
+std::array<double, 7> point_row(const HydraulicState& state);
 
+namespace functions_of_head {
+
+// The state at pressure head hp (cm, 0 or negative): vangen at suction -hp.
+HydraulicState at_head(const Soil& soil, double hp);
+
+// A row of the eleven-head table: pressure head -h, theta, Se, C and K.
+std::array<double, 5> list_row(const HydraulicState& state);
+
+// The eleven-head table: pressure heads from top to bottom (cm) in ten equal
+// steps, hp_j = top - (j - 1) (top - bottom)/10 for j = 1 to 11; on_state
+// gets the state at each, in order.
+template <class OnState>
+void list(const Soil& soil, double top, double bottom, OnState&& on_state) {
+  const double step = (top - bottom) / 10;
+  for (std::int32_t j = 1; j <= 11; ++j) on_state(vangen_from_suction(soil, (j - 1) * step - top));
+}
+
+const core::CalculatorSchema& schema();
+// A positive pressure head is the dialogue's exit answer: refused.
+void run(const core::NamedInputs& inputs, core::Events& events);
+const core::Calculator& calculator();
+
+}  // namespace functions_of_head
+
+namespace functions_of_theta {
+
+// Only the open interval (thr, ths) has a finite suction on the retention curve.
+bool accepts(const Soil& soil, double theta);
+
+// The state at water content theta (cm3/cm3), for a soil that is not
+// bimodal (refuses_bimodal_inverse, unsaturated/bimodal_refusal.hpp).
+HydraulicState at_water_content(const Soil& soil, double theta);
+
+const core::CalculatorSchema& schema();
+// A bimodal soil is refused; a water content outside (thr, ths) is a notice
+// and no row, as in the dialogue.
+void run(const core::NamedInputs& inputs, core::Events& events);
+const core::Calculator& calculator();
+
+}  // namespace functions_of_theta
 }  // namespace quillo

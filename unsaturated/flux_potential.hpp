@@ -1,0 +1,32 @@
+// Matrix flux potential: the Kirchhoff transform of the conductivity between
+// two pressure heads, phi = integral of K(h) dh over suction (cm2/d).
+#pragma once
+
+#include <array>
+
+#include "core/calculator.hpp"
+#include "soil/soil.hpp"
+
+namespace quillo::flux_potential {
+
+// Only two negative pressure heads are integrated here: at or above zero
+// pressure the soil is saturated and phi is Ks times the head.
+bool integrates(double hp1, double hp2);
+
+struct Result {
+  double phi = 0;         // cm2/d, never negative
+  double last_theta = 0;  // water content of the integration's last evaluation, cm3/cm3
+};
+
+// mfp between the suctions -hp1 and -hp2 (pressure heads in cm, either order).
+Result compute(const Soil& soil, double hp1, double hp2);
+
+// A row of the pairs table: the heads as typed and phi.
+std::array<double, 3> pair_row(double hp1, double hp2, double phi);
+
+const core::CalculatorSchema& schema();
+// A pair with a head at or above zero is a notice and no row, as in the dialogue.
+void run(const core::NamedInputs& inputs, core::Events& events);
+const core::Calculator& calculator();
+
+}  // namespace quillo::flux_potential

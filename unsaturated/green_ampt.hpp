@@ -1,0 +1,45 @@
+// Green-Ampt infiltration below a saturated surface without ponding depth,
+// into a soil held at an antecedent pressure head (shallow groundwater): for
+// front depths of 1 to 60 cm the time to reach the depth and the cumulative
+// infiltration. In two stages: the pass proposes a wetting-front pressure head
+// from the matrix flux potential, then tabulates with the one it is given.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "core/calculator.hpp"
+#include "soil/soil.hpp"
+
+namespace quillo::green_ampt {
+
+// What the first stage finds at the antecedent pressure head.
+struct Proposal {
+  double initial_head = 0;  // antecedent pressure head hpi, cm
+  double dtheta = 0;        // water content gained behind the front, 0.95 ths - theta(hpi), cm3/cm3
+  double phi = 0;           // matrix flux potential between the antecedent suction and 0.1 cm, cm2/d
+  double front_head = 0;    // proposed wetting-front pressure head -phi/Ks, cm
+  double last_theta = 0;    // water content of the stage's last evaluation, cm3/cm3
+};
+Proposal propose(const Soil& soil, double initial_head);
+
+// The front depths of the table, 1 to 60 cm.
+inline constexpr std::int32_t kDepths = 60;
+
+// A row of the front table: depth z (cm), time (minutes) and cumulative
+// infiltration I (cm) for the front head hF (cm, positive):
+//   I = z dtheta,  t = (z - hF ln(z/hF + 1)) dtheta / Ks  (days, shown in minutes).
+std::array<double, 3> front_row(double conds, const Proposal& p, double front_head, std::int32_t depth);
+
+// The front head used: the absolute value of the one given.
+double front_head_used(double given);
+
+// The inputs (front head as used) and the first stage's results, in the order of the schema.
+void publish(const Proposal& p, double front_head, core::Events& events);
+
+const core::CalculatorSchema& schema();
+void run(const core::NamedInputs& inputs, core::Events& events);
+const core::Calculator& calculator();
+
+}  // namespace quillo::green_ampt
