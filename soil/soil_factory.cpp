@@ -74,7 +74,8 @@ SoilParameters soil_parameters(const core::NamedInputs& in) {
 
 std::variant<Soil, std::string> soil_from_inputs(const core::NamedInputs& in) {
   const SoilParameters p = soil_parameters(in);
-  if (in.has("soil.texture_class")) {
+  // Class 0, the schema's default, stands for typed parameters.
+  if (p.texture_class != 0) {
     if (p.texture_class < 1 || p.texture_class > soil_classes) {
       return std::string("soil.texture_class: a class of the table, 1 to 34");
     }
