@@ -97,15 +97,43 @@ class Layout {
   std::map<const core::Calculator*, CalculatorColumns> columns_;
 };
 
-// What results.csv keeps of a run's events; the rest goes on to the tables'
-// files when there are any.
+// The files of one run: its pass on the thread's sink, begun when the run
+// opens its first table, or at once when the batch writes a page (which
+// shows every run). A run that writes no file costs nothing here.
+class RunFiles {
+ public:
+  RunFiles(std::unique_ptr<tables::DirectorySink>& sink, const tables::DirectoryOptions& options, const fs::path& dir,
+           std::uint64_t run, std::string_view title)
+      : sink_(sink), options_(options), dir_(dir), run_(run), title_(title) {}
+
+  core::Events& open() {
+    if (!events_) {
+      if (!sink_) sink_ = std::make_unique<tables::DirectorySink>(dir_, options_);
+      sink_->number_next_pass(run_);
+      events_.emplace(*sink_, title_);
+    }
+    return *events_;
+  }
+  [[nodiscard]] core::Events* opened() { return events_ ? &*events_ : nullptr; }
+
+ private:
+  std::unique_ptr<tables::DirectorySink>& sink_;
+  const tables::DirectoryOptions& options_;
+  const fs::path& dir_;
+  std::uint64_t run_;
+  std::string_view title_;
+  std::optional<core::SinkEvents> events_;
+};
+
+// What results.csv keeps of a run's events; the rest goes on to the run's
+// files once they are open.
 class RunRecord final : public core::Events {
  public:
-  RunRecord(const CalculatorSchema& schema, core::Events* tables)
-      : schema_(schema), tables_(tables), results_(schema.results.size()) {}
+  RunRecord(const CalculatorSchema& schema, RunFiles& files)
+      : schema_(schema), files_(files), results_(schema.results.size()) {}
 
   void input(const core::InputSpec& spec, double value) override {
-    if (tables_ != nullptr) tables_->input(spec, value);
+    if (core::Events* files = files_.opened()) files->input(spec, value);
   }
   void result(const core::ResultSpec& spec, double value) override {
     const core::ResultSpec* first = schema_.results.data();
@@ -116,20 +144,18 @@ class RunRecord final : public core::Events {
       at = static_cast<std::size_t>(named - first);
     }
     results_[at] = value;
-    if (tables_ != nullptr) tables_->result(spec, value);
+    if (core::Events* files = files_.opened()) files->result(spec, value);
   }
-  std::size_t table(const tables::TableSpec& spec) override { return tables_ != nullptr ? tables_->table(spec) : 0; }
-  void row(std::size_t table, std::span<const double> values) override {
-    if (tables_ != nullptr) tables_->row(table, values);
-  }
+  std::size_t table(const tables::TableSpec& spec) override { return files_.open().table(spec); }
+  void row(std::size_t table, std::span<const double> values) override { files_.open().row(table, values); }
   void notice(std::string_view text) override {
-    if (tables_ != nullptr) tables_->notice(text);
+    if (core::Events* files = files_.opened()) files->notice(text);
   }
   void end(core::Ending ending, std::string_view message) override {
     ending_ = ending;
     message_ = message;
     ended_ = true;
-    if (tables_ != nullptr) tables_->end(ending, message);
+    if (core::Events* files = files_.opened()) files->end(ending, message);
   }
 
   [[nodiscard]] const std::vector<std::optional<double>>& results() const { return results_; }
@@ -139,7 +165,7 @@ class RunRecord final : public core::Events {
 
  private:
   const CalculatorSchema& schema_;
-  core::Events* tables_;
+  RunFiles& files_;
   std::vector<std::optional<double>> results_;
   core::Ending ending_ = core::Ending::completed;
   std::string message_;
@@ -183,7 +209,14 @@ struct Chunk {
 class Batch {
  public:
   Batch(const Plan& plan, const Layout& layout, fs::path dir, bool page)
-      : plan_(plan), layout_(layout), dir_(std::move(dir)), page_(page) {}
+      : plan_(plan),
+        layout_(layout),
+        dir_(std::move(dir)),
+        page_(page),
+        options_{.charts = page,
+                 .values_files = false,
+                 .page = page ? tables::DirectoryOptions::Page::sections : tables::DirectoryOptions::Page::none,
+                 .number_digits = static_cast<int>(std::max<std::size_t>(2, digits(plan.total)))} {}
 
   // One thread's state: its sink for the table files, the inputs of the
   // scenario it is in, the cells of a row.
@@ -204,6 +237,7 @@ class Batch {
   const Layout& layout_;
   fs::path dir_;
   bool page_;
+  tables::DirectoryOptions options_;  // of each thread's sink
 };
 
 void Batch::row(std::string& out, std::uint64_t run, const Scenario& scenario, std::uint64_t index,
@@ -255,20 +289,9 @@ void Batch::compute(std::uint64_t first, std::uint64_t last, Worker& worker, Chu
     }
     scenario.set_sweeps(worker.inputs, index);
     const CalculatorSchema& schema = scenario.calculator->schema();
-    std::optional<core::SinkEvents> files;
-    if (page_ || !schema.tables.empty()) {
-      if (!worker.sink) {
-        worker.sink = std::make_unique<tables::DirectorySink>(
-            dir_, tables::DirectoryOptions{
-                      .charts = page_,
-                      .values_files = false,
-                      .page = page_ ? tables::DirectoryOptions::Page::sections : tables::DirectoryOptions::Page::none,
-                      .number_digits = static_cast<int>(std::max<std::size_t>(2, digits(plan_.total)))});
-      }
-      worker.sink->number_next_pass(run + 1);
-      files.emplace(*worker.sink, schema.title);
-    }
-    RunRecord record(schema, files ? &*files : nullptr);
+    RunFiles files(worker.sink, options_, dir_, run + 1, schema.title);
+    if (page_) files.open();
+    RunRecord record(schema, files);
     try {
       scenario.calculator->run(worker.inputs, record);
     } catch (const tables::ExportError&) {
@@ -276,13 +299,14 @@ void Batch::compute(std::uint64_t first, std::uint64_t last, Worker& worker, Chu
     } catch (const std::exception& e) {
       throw Failure{"run " + tables::count_text(run + 1) + " (scenario " + scenario.name + ") failed: " + e.what()};
     }
-    if (!record.ended() && files) worker.sink->end_pass();
+    if (!record.ended() && files.opened() != nullptr) worker.sink->end_pass();
     row(out.rows, run + 1, scenario, index, worker.inputs, record, worker.cells);
     if (page_) out.page += worker.sink->take_section();
   }
 }
 
-// The progress line at a terminal: runs done, runs per second, time left.
+// The progress line at a terminal for a batch that takes more than a
+// second: runs done, runs per second, time left.
 class Progress {
  public:
   Progress(std::ostream* out, std::uint64_t total) : out_(out), total_(total) {}
@@ -290,8 +314,10 @@ class Progress {
   void update(std::uint64_t done) {
     if (out_ == nullptr) return;
     const auto now = Clock::now();
+    if (!shown_once_ && now - start_ < std::chrono::seconds(1)) return;
     if (done < total_ && now - shown_ < std::chrono::milliseconds(250)) return;
     shown_ = now;
+    shown_once_ = true;
     const double seconds = std::chrono::duration<double>(now - start_).count();
     const double rate = seconds > 0 ? double(done) / seconds : 0;
     std::string line = "\rquillo: " + tables::count_text(done) + " of " + tables::count_text(total_) + " runs";
@@ -311,6 +337,7 @@ class Progress {
   std::uint64_t total_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point shown_{};
+  bool shown_once_ = false;
 };
 
 // Runs the plan and writes results.csv and the page in run order; throws
