@@ -8,17 +8,25 @@
 
 namespace quillo::catalog {
 
-std::span<const core::Calculator* const> calculators() {
-  static const std::vector<const core::Calculator*> all = [] {
-    std::vector<const core::Calculator*> list;
+namespace {
+
+std::vector<const core::Calculator*>& all() {
+  static std::vector<const core::Calculator*> list = [] {
+    std::vector<const core::Calculator*> domains;
     for (auto domain : {soil_calculators, unsaturated_calculators, groundwater_calculators, drainage_calculators,
                         solute_calculators}) {
-      for (const core::Calculator* c : domain()) list.push_back(c);
+      for (const core::Calculator* c : domain()) domains.push_back(c);
     }
-    return list;
+    return domains;
   }();
-  return all;
+  return list;
 }
+
+}  // namespace
+
+std::span<const core::Calculator* const> calculators() { return all(); }
+
+void add_for_tests(const core::Calculator& calculator) { all().push_back(&calculator); }
 
 const core::Calculator* find(std::string_view name) {
   for (const core::Calculator* c : calculators()) {

@@ -17,4 +17,10 @@ std::span<const core::Calculator* const> calculators();
 // The calculator of a name, or nullptr.
 const core::Calculator* find(std::string_view name);
 
+// Adds a calculator after the catalog's own for the rest of the process:
+// tests try the scenario checks and the batch on calculators of their own
+// (with a table, a list input, cases). Not for use while other threads read
+// the catalog.
+void add_for_tests(const core::Calculator& calculator);
+
 }  // namespace quillo::catalog

@@ -1,8 +1,11 @@
 #include "program/command_line.hpp"
 
+#include <charconv>
 #include <iostream>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 #include "console/terminal_input.hpp"
 
@@ -32,9 +35,86 @@ CommandLine error(std::string message) {
   return line;
 }
 
+// `--name VALUE` or `--name=VALUE` at args[i]: the value (moving i past it),
+// an empty value when it is missing, or nothing when args[i] is another option.
+std::optional<std::string_view> option_value(std::span<const std::string_view> args, std::size_t& i,
+                                             std::string_view name) {
+  const std::string_view arg = args[i];
+  if (arg == name) return i + 1 < args.size() ? args[++i] : std::string_view{};
+  if (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=') return arg.substr(name.size() + 1);
+  return std::nullopt;
+}
+
+// quillo describe [NAME] [--json]
+CommandLine parse_describe(std::span<const std::string_view> args) {
+  CommandLine line;
+  line.action = CommandAction::describe;
+  for (const std::string_view arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      line.action = CommandAction::help;
+      return line;
+    }
+    if (arg == "--json") {
+      line.describe.json = true;
+    } else if (arg.starts_with("-")) {
+      return error("unknown option of describe '" + std::string(arg) + "'");
+    } else if (line.describe.name) {
+      return error("describe takes one name, not '" + *line.describe.name + "' and '" + std::string(arg) + "'");
+    } else {
+      line.describe.name = std::string(arg);
+    }
+  }
+  return line;
+}
+
+// quillo run FILE... [--out DIR] [--jobs N] [--charts]; after `--` every
+// argument is a file.
+CommandLine parse_run(std::span<const std::string_view> args) {
+  CommandLine line;
+  line.action = CommandAction::batch;
+  bool out_given = false;
+  bool jobs_given = false;
+  bool files_only = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (files_only || !arg.starts_with("-") || arg == "-") {
+      line.batch.files.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      files_only = true;
+    } else if (arg == "--help" || arg == "-h") {
+      line.action = CommandAction::help;
+      return line;
+    } else if (arg == "--charts") {
+      line.batch.charts = true;
+    } else if (const auto out = option_value(args, i, "--out")) {
+      if (out->empty()) return error("option --out needs a directory");
+      if (out_given) return error("option --out given twice");
+      out_given = true;
+      line.batch.out_dir = std::string(*out);
+    } else if (const auto jobs = option_value(args, i, "--jobs")) {
+      unsigned n = 0;
+      const auto [end, failed] = std::from_chars(jobs->data(), jobs->data() + jobs->size(), n);
+      if (jobs->empty() || failed != std::errc() || end != jobs->data() + jobs->size() || n < 1 || n > 1024) {
+        return error("option --jobs needs a number of threads from 1 to 1024");
+      }
+      if (jobs_given) return error("option --jobs given twice");
+      jobs_given = true;
+      line.batch.jobs = n;
+    } else {
+      return error("unknown option of run '" + std::string(arg) + "'");
+    }
+  }
+  if (line.batch.files.empty()) return error("run needs at least one scenario file");
+  return line;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(std::span<const std::string_view> args) {
+  if (!args.empty() && args.front() == "describe") return parse_describe(args.subspan(1));
+  if (!args.empty() && args.front() == "run") return parse_run(args.subspan(1));
   CommandLine line;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -76,8 +156,13 @@ std::string version_text() { return "quillo " QUILLO_VERSION; }
 
 std::string usage_text() {
   return "Usage: quillo [--report FILE] [--tables DIR]\n"
+         "       quillo describe [NAME] [--json]\n"
+         "       quillo run FILE... [--out DIR] [--jobs N] [--charts]\n"
          "       quillo --help | --version\n";
 }
+
+// The help names the number of runs up to which a batch has its charts.
+static_assert(kChartRuns == 100);
 
 std::string help_text() {
   std::string text = usage_text();
@@ -98,6 +183,33 @@ std::string help_text() {
       "  -h, --help     show this help and exit\n"
       "  --version      show the version and exit\n"
       "\n"
+      "quillo describe [NAME] [--json]\n"
+      "  Lists the calculators by name, or shows one: its inputs (name, unit,\n"
+      "  meaning, kind, default, valid range, the case or option they belong\n"
+      "  to), its single results and its tables with their columns. The name\n"
+      "  soil describes the soil's parameters. --json prints the same as JSON.\n"
+      "\n"
+      "quillo run FILE... [--out DIR] [--jobs N] [--charts]\n"
+      "  Runs the scenarios of the files (TOML; CSV, one scenario a row, for\n"
+      "  names ending in .csv) and writes to DIR (default quillo-out, created\n"
+      "  when missing) results.csv, one row per run in run order with its\n"
+      "  inputs, single results, ending and message, and each run's tables as\n"
+      "  <run>-<calculator>-<what>.csv. A list given for a number sweeps it: a\n"
+      "  scenario runs every combination of its lists, nested in the order in\n"
+      "  which quillo describe NAME lists the inputs (the soil's last), the\n"
+      "  last varying fastest.\n"
+      "  --out DIR   the directory of the results\n"
+      "  --jobs N    runs on N threads (default: the machine's cores); the\n"
+      "              files are the same bytes for every N\n"
+      "  --charts    SVG charts of the tables and index.html, a page of all\n"
+      "              runs, whatever the number of runs; without it only a\n"
+      "              batch of at most 100 runs has them\n"
+      "  A scenario file with a problem (syntax, an unknown name, a missing\n"
+      "  input, a value of the wrong type) stops everything before the first\n"
+      "  run, each problem shown with its file, line and column. A value the\n"
+      "  calculator refuses ends that run only: its row says \"refused\" and\n"
+      "  why, and the other runs go on.\n"
+      "\n"
       "At a terminal, an answer that cannot be read is asked for again, and\n"
       "Ctrl-D ends the run.";
   text += line_editing_built()
@@ -108,10 +220,13 @@ std::string help_text() {
       "\n"
       "Exit status:\n"
       "  0  EXIT was chosen in the main menu, or the soil model refused an\n"
-      "     inverse evaluation of a bimodal soil\n"
+      "     inverse evaluation of a bimodal soil; quillo run made every run,\n"
+      "     including runs a calculator refused\n"
       "  2  an answer could not be read, the input ended, the report could not\n"
       "     be opened or written, the tables could not be written to DIR, or the\n"
-      "     command line was wrong\n"
+      "     command line was wrong; quillo describe was given an unknown name;\n"
+      "     quillo run met a problem in a scenario file (and ran nothing) or\n"
+      "     could not write to DIR (what was written before is kept)\n"
       "\n"
       "Manual: man quillo (installed as share/man/man1/quillo.1).\n";
   return text;
@@ -131,6 +246,10 @@ int run_command_line(int argc, char** argv) {
       std::cerr << "quillo: " << line.error << '\n' << usage_text()
                 << "Try 'quillo --help' for more.\n" << std::flush;
       return 2;
+    case CommandAction::describe:
+      return describe(line.describe, std::cout, std::cerr);
+    case CommandAction::batch:
+      return run_batch(line.batch, std::cerr, ::isatty(2) == 1 ? &std::cerr : nullptr);
     case CommandAction::run:
       break;
   }

@@ -5,12 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "program/batch.hpp"
+#include "program/describe.hpp"
 #include "program/program.hpp"
 
 namespace quillo {
 
 enum class CommandAction {
   run,          // the dialogue, with the options below
+  describe,     // quillo describe: the calculators' schemas
+  batch,        // quillo run: the scenarios of files
   help,         // the usage on standard output, status 0
   version,      // "quillo X.Y.Z" on standard output, status 0
   usage_error,  // the error and the usage on standard error, status 2
@@ -19,11 +23,14 @@ enum class CommandAction {
 struct CommandLine {
   CommandAction action = CommandAction::run;
   RunOptions options;
+  DescribeOptions describe;
+  BatchOptions batch;
   std::string error;  // for usage_error: what was wrong
 };
 
 // The arguments after the program's name, read left to right; --help and
-// --version take effect where they stand, an error where it is met.
+// --version take effect where they stand, an error where it is met. A first
+// argument `describe` or `run` starts a subcommand with its own options.
 [[nodiscard]] CommandLine parse_command_line(std::span<const std::string_view> args);
 
 // "quillo X.Y.Z", from the project version.

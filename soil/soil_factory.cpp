@@ -117,7 +117,8 @@ std::variant<Soil, std::string> soil_from_inputs(const core::NamedInputs& in) {
     const std::string absent = missing(matching);
     if (!absent.empty()) return "the matching point needs soil.matching_k and soil.matching_h; " + absent + " is missing";
   }
-  if (in.has("soil.texture_class")) {
+  // Class 0, the schema's default, stands for typed parameters.
+  if (p.texture_class != 0) {
     if (p.texture_class < 1 || p.texture_class > soil_classes) {
       return std::string("soil.texture_class: a class of the table, 1 to 34");
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
@@ -30,10 +31,11 @@ std::string slug(std::string_view text, std::string_view fallback) {
   return out.empty() ? std::string(fallback) : out;
 }
 
-// Pass numbers of at least two digits: 01, 02, ..., 99, 100.
-std::string pass_number(int n) {
-  std::string digits = count_text(static_cast<std::uint64_t>(n));
-  return digits.size() < 2 ? "0" + digits : digits;
+// Pass numbers of at least `width` digits: 01, 02, ..., 99, 100 for two.
+std::string pass_number(std::uint64_t n, int width) {
+  std::string digits = count_text(n);
+  const auto wanted = static_cast<std::size_t>(width < 1 ? 1 : width);
+  return digits.size() < wanted ? std::string(wanted - digits.size(), '0') + digits : digits;
 }
 
 std::string csv_header(const TableSpec& spec) {
@@ -58,12 +60,16 @@ struct DirectorySink::OpenTable {
   std::string stem;
   FileWriter csv;
   Thinner rows;  // the rows the charts are drawn from
+  std::uint64_t written = 0;  // rows in the CSV, charts or not
   std::vector<ChartTally> tallies;
   std::size_t piece = 0;  // its place among the pass's pieces of the page
 };
 
 DirectorySink::DirectorySink(const std::filesystem::path& dir, std::size_t chart_rows)
-    : Sink(true), dir_(dir), chart_rows_(chart_rows) {
+    : DirectorySink(dir, DirectoryOptions{.chart_rows = chart_rows}) {}
+
+DirectorySink::DirectorySink(const std::filesystem::path& dir, const DirectoryOptions& options)
+    : Sink(true), dir_(dir), options_(options) {
   std::error_code error;
   const auto status = std::filesystem::status(dir_, error);
   if (std::filesystem::exists(status)) {
@@ -73,6 +79,7 @@ DirectorySink::DirectorySink(const std::filesystem::path& dir, std::size_t chart
   } else if (!std::filesystem::create_directories(dir_, error) || error) {
     throw ExportError("tables: cannot create the directory '" + dir_.string() + "': " + error.message());
   }
+  if (options_.page != DirectoryOptions::Page::file) return;
   index_ = std::make_unique<FileWriter>((dir_ / "index.html").string());
   index_->write(page_head());
   index_->flush();
@@ -118,7 +125,7 @@ void DirectorySink::begin_pass(std::string_view calculator) {
     Pass pass;
     pass.number = ++passes_;
     pass.calculator = calculator;
-    pass.stem = pass_number(pass.number) + "-" + slug(calculator, "pass");
+    pass.stem = pass_number(pass.number, options_.number_digits) + "-" + slug(calculator, "pass");
     pass_ = std::move(pass);
   });
 }
@@ -138,10 +145,12 @@ std::uint64_t DirectorySink::open_table(const TableSpec& spec) {
     if (spec.columns.empty()) throw std::logic_error("tables: the table '" + spec.what + "' has no columns");
     for (const Chart& chart : spec.charts) check_chart(spec, chart);
     std::string name = unique_name(pass.stem + "-" + slug(spec.what, "table"), ".csv");
-    auto table = std::make_unique<OpenTable>(next_table_, spec, (dir_ / name).string(), chart_rows_);
+    auto table = std::make_unique<OpenTable>(next_table_, spec, (dir_ / name).string(), options_.chart_rows);
     table->stem = name.substr(0, name.size() - 4);
     table->csv_name = std::move(name);
-    for (const Chart& chart : table->spec.charts) table->tallies.emplace_back(table->spec, chart);
+    if (options_.charts) {
+      for (const Chart& chart : table->spec.charts) table->tallies.emplace_back(table->spec, chart);
+    }
     table->csv.write(csv_header(table->spec));
     table->piece = pass.pieces.size();
     pass.pieces.emplace_back();
@@ -170,6 +179,7 @@ void DirectorySink::add_row(std::uint64_t id, std::span<const double> values) {
     }
     line += '\n';
     table->csv.wrote();
+    ++table->written;
     if (table->tallies.empty()) return;
     table->rows.add(values);
     for (ChartTally& tally : table->tallies) tally.add(values);
@@ -179,7 +189,7 @@ void DirectorySink::add_row(std::uint64_t id, std::span<const double> values) {
 void DirectorySink::close(OpenTable& table) {
   table.csv.close();
   std::vector<ChartFile> charts;
-  for (std::size_t k = 0; k < table.spec.charts.size(); ++k) {
+  for (std::size_t k = 0; k < table.tallies.size(); ++k) {
     const std::string_view what = std::visit([](const auto& c) -> std::string_view { return c.what; },
                                              table.spec.charts[k]);
     const std::string stem = what.empty() ? table.stem : pass_->stem + "-" + slug(what, "chart");
@@ -189,7 +199,7 @@ void DirectorySink::close(OpenTable& table) {
     file.close();
     charts.push_back(std::move(chart));
   }
-  pass_->pieces[table.piece] = table_piece(table.spec.title, table.csv_name, table.rows.seen(), charts);
+  pass_->pieces[table.piece] = table_piece(table.spec.title, table.csv_name, table.written, charts);
 }
 
 void DirectorySink::close_table(std::uint64_t id) {
@@ -228,11 +238,17 @@ std::string DirectorySink::write_values_csv() {
 void DirectorySink::write_pass_page() {
   Pass& pass = *pass_;
   std::string values_csv;
-  if (!pass.inputs.empty() || !pass.results.empty()) {
+  if (options_.values_files && (!pass.inputs.empty() || !pass.results.empty())) {
     values_csv = write_values_csv();
   }
-  index_->write(pass_section(pass_number(pass.number), pass.calculator, pass.inputs, pass.results, values_csv,
-                             pass.pieces));
+  if (options_.page == DirectoryOptions::Page::none) return;
+  std::string section = pass_section(pass_number(pass.number, options_.number_digits), pass.calculator, pass.inputs,
+                                     pass.results, values_csv, pass.pieces);
+  if (options_.page == DirectoryOptions::Page::sections) {
+    section_ = std::move(section);
+    return;
+  }
+  index_->write(section);
   index_->flush();
 }
 
@@ -252,8 +268,10 @@ void DirectorySink::end_pass() {
 void DirectorySink::finish() {
   guarded([&] {
     end_pass();
-    index_->write(page_tail(passes_));
-    index_->close();
+    if (index_) {
+      index_->write(page_tail(static_cast<int>(std::min<std::uint64_t>(passes_, std::numeric_limits<int>::max()))));
+      index_->close();
+    }
     finished_ = true;
   });
 }

@@ -2,6 +2,11 @@
 // NN-<calculator>-<what>.csv (streamed row by row) and an SVG chart per
 // declared chart, a NN-<calculator>-values.csv of the pass's inputs and single
 // results, and index.html, the whole run on one page. NN is the pass number.
+//
+// A batch of runs uses one sink per thread with options: each pass numbered
+// by its run, the charts and the values files left out as asked, and the
+// page's section of each pass handed back to the caller, who writes the page
+// in run order.
 #pragma once
 
 #include <cstddef>
@@ -17,15 +22,31 @@
 
 namespace quillo::tables {
 
+// Rows a chart is drawn from at most; longer tables are evenly thinned.
+inline constexpr std::size_t kChartRows = 2000;
+
+struct DirectoryOptions {
+  enum class Page {
+    file,      // index.html in the directory, written as the run goes
+    sections,  // no file; the section of each pass is kept for take_section()
+    none,      // neither
+  };
+  std::size_t chart_rows = kChartRows;
+  bool charts = true;        // an SVG file per declared chart
+  bool values_files = true;  // NN-<calculator>-values.csv per pass
+  Page page = Page::file;
+  int number_digits = 2;  // a pass number has at least these digits
+};
+
 class DirectorySink final : public Sink {
  public:
-  // Rows a chart is drawn from at most; longer tables are evenly thinned.
-  static constexpr std::size_t kChartRows = 2000;
+  static constexpr std::size_t kChartRows = tables::kChartRows;
 
   // Creates `dir` (and its parents) when missing and starts index.html.
   // Throws ExportError when `dir` exists and is not a directory, or when it or
   // the page cannot be created.
   explicit DirectorySink(const std::filesystem::path& dir, std::size_t chart_rows = kChartRows);
+  DirectorySink(const std::filesystem::path& dir, const DirectoryOptions& options);
   // Finishes the page if the run did not, ignoring failures.
   ~DirectorySink() override;
 
@@ -38,10 +59,16 @@ class DirectorySink final : public Sink {
   // Whether an ExportError has stopped the export.
   [[nodiscard]] bool stopped() const { return stopped_; }
 
+  // The number of the next pass begun (later passes count on from it).
+  void number_next_pass(std::uint64_t number) { passes_ = number - 1; }
+  // With Page::sections: the page's section of the pass that ended last
+  // (empty once taken).
+  [[nodiscard]] std::string take_section() { return std::move(section_); }
+
  private:
   struct OpenTable;
   struct Pass {
-    int number = 0;
+    std::uint64_t number = 0;
     std::string calculator;
     std::string stem;  // "NN-<calculator>"
     std::vector<NamedValue> inputs;
@@ -63,12 +90,13 @@ class DirectorySink final : public Sink {
   void write_pass_page();
 
   std::filesystem::path dir_;
-  std::size_t chart_rows_;
+  DirectoryOptions options_;
   std::unique_ptr<FileWriter> index_;
+  std::string section_;
   std::optional<Pass> pass_;
   std::vector<std::unique_ptr<OpenTable>> tables_;
   std::uint64_t next_table_ = 1;
-  int passes_ = 0;
+  std::uint64_t passes_ = 0;
   bool stopped_ = false;
   bool finished_ = false;
 };

@@ -10,7 +10,7 @@ LC_ALL=C "$groff" -man -Tutf8 -ww -P-cbou "$page" > "$scratch/page.txt" 2> "$scr
 if [ -s "$scratch/warnings.txt" ]; then
   echo "groff warnings:"; cat "$scratch/warnings.txt"; exit 1
 fi
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS "MENU TREE" CALCULATORS "ANSWERS FROM A FILE" \
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "MENU TREE" CALCULATORS "ANSWERS FROM A FILE" "BATCH RUNS" \
                "THE REPORT" "EXIT STATUS" EXAMPLE; do
   grep -q "^$section\$" "$scratch/page.txt" || { echo "section '$section' missing"; exit 1; }
 done

@@ -95,6 +95,54 @@ TEST(CommandLineParse, ErrorsNameWhatIsWrong) {
   }
 }
 
+TEST(CommandLineParse, Subcommands) {
+  struct Case {
+    std::vector<std::string_view> args;
+    CommandAction action;
+    std::string error;  // for usage_error
+  };
+  const std::vector<Case> cases = {
+      {{"describe"}, CommandAction::describe, ""},
+      {{"describe", "soil", "--json"}, CommandAction::describe, ""},
+      {{"describe", "--help"}, CommandAction::help, ""},
+      {{"describe", "a", "b"}, CommandAction::usage_error, "describe takes one name, not 'a' and 'b'"},
+      {{"describe", "--jsn"}, CommandAction::usage_error, "unknown option of describe '--jsn'"},
+      {{"run", "a.toml"}, CommandAction::batch, ""},
+      {{"run"}, CommandAction::usage_error, "run needs at least one scenario file"},
+      {{"run", "--out", "d"}, CommandAction::usage_error, "run needs at least one scenario file"},
+      {{"run", "a", "--out"}, CommandAction::usage_error, "option --out needs a directory"},
+      {{"run", "a", "--out", "d", "--out=e"}, CommandAction::usage_error, "option --out given twice"},
+      {{"run", "a", "--jobs", "0"}, CommandAction::usage_error, "option --jobs needs a number of threads from 1 to 1024"},
+      {{"run", "a", "--jobs=1025"}, CommandAction::usage_error, "option --jobs needs a number of threads from 1 to 1024"},
+      {{"run", "a", "--jobs", "2x"}, CommandAction::usage_error, "option --jobs needs a number of threads from 1 to 1024"},
+      {{"run", "a", "--jobs", "-1"}, CommandAction::usage_error, "option --jobs needs a number of threads from 1 to 1024"},
+      {{"run", "a", "--jobs", "2", "--jobs", "2"}, CommandAction::usage_error, "option --jobs given twice"},
+      {{"run", "a", "--chart"}, CommandAction::usage_error, "unknown option of run '--chart'"},
+      {{"run", "a", "-h"}, CommandAction::help, ""},
+      // Only a first argument starts a subcommand.
+      {{"--report", "r", "run"}, CommandAction::usage_error, "unexpected argument 'run'"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = parse(c.args);
+    std::string shown;
+    for (const std::string_view a : c.args) shown += std::string(a) + " ";
+    EXPECT_EQ(line.action, c.action) << shown << ": " << line.error;
+    EXPECT_EQ(line.error, c.error) << shown;
+  }
+  const CommandLine run = parse({"run", "a.toml", "--jobs=3", "b.csv", "--charts", "--out", "d", "--", "--odd"});
+  EXPECT_EQ(run.batch.files, (std::vector<std::string>{"a.toml", "b.csv", "--odd"}));
+  EXPECT_EQ(run.batch.jobs, 3u);
+  EXPECT_TRUE(run.batch.charts);
+  EXPECT_EQ(run.batch.out_dir, "d");
+  const CommandLine plain = parse({"run", "a.toml"});
+  EXPECT_EQ(plain.batch.out_dir, "quillo-out");
+  EXPECT_EQ(plain.batch.jobs, 0u);  // the machine's cores
+  EXPECT_FALSE(plain.batch.charts);
+  const CommandLine describe = parse({"describe", "--json", "soil"});
+  EXPECT_EQ(describe.describe.name, "soil");
+  EXPECT_TRUE(describe.describe.json);
+}
+
 TEST(CommandLineProgram, HelpAndVersionEndWithStatusZero) {
   const auto version = run_quillo_with({"--version"}, "");
   EXPECT_EQ(version.status, 0);
@@ -107,7 +155,8 @@ TEST(CommandLineProgram, HelpAndVersionEndWithStatusZero) {
   EXPECT_EQ(help.diagnostics, "");
   EXPECT_TRUE(help.console.starts_with("Usage: quillo [--report FILE] [--tables DIR]\n")) << help.console;
   for (const char* part : {"--report FILE", "--tables DIR", "--help", "--version", "Exit status:", "  0  ",
-                           "  2  ", "man quillo", "share/man/man1/quillo.1"}) {
+                           "  2  ", "man quillo", "share/man/man1/quillo.1", "quillo describe [NAME] [--json]",
+                           "quillo run FILE... [--out DIR] [--jobs N] [--charts]", "at most 100 runs"}) {
     EXPECT_NE(help.console.find(part), std::string::npos) << part;
   }
   // No dialogue: no name prompt, no menu, no report.

@@ -448,6 +448,49 @@ TEST(DirectorySink, NamesUniqueWithinAPass) {
   EXPECT_NE(empty.find("The table has no rows."), std::string::npos);
 }
 
+// A batch's sink per thread: passes numbered by their run and as wide as the
+// batch's largest number, no charts, no values files, and the page's
+// sections handed back instead of written. The CSV files are the same bytes
+// as those of the plain sink.
+TEST(DirectorySink, BatchOptions) {
+  TempDir plain_dir;
+  TempDir batch_dir;
+  const auto pass = [](DirectorySink& sink) {
+    sink.begin_pass("Horizontal flow");
+    sink.input("recharge", 500, "mm/a");
+    sink.result("divide", 0.1, "m");
+    Table profile = sink.open(kProfile);
+    profile.row({0, 10.5, 0.1});
+    profile.row({1, 11, 0.2});
+    sink.end_pass();
+  };
+  {
+    DirectorySink plain(plain_dir.path());
+    pass(plain);
+    plain.finish();
+  }
+  const DirectoryOptions options{.charts = false,
+                                 .values_files = false,
+                                 .page = DirectoryOptions::Page::sections,
+                                 .number_digits = 4};
+  DirectorySink sink(batch_dir.path(), options);
+  sink.number_next_pass(37);
+  pass(sink);
+  const std::string section = sink.take_section();
+  EXPECT_TRUE(sink.take_section().empty());
+  sink.number_next_pass(5);
+  pass(sink);
+  sink.finish();
+  EXPECT_EQ(file_names(batch_dir.path()),
+            (std::vector<std::string>{"0005-horizontal-flow-profile.csv", "0037-horizontal-flow-profile.csv"}));
+  EXPECT_EQ(read_file(batch_dir.path() / "0037-horizontal-flow-profile.csv"),
+            read_file(plain_dir.path() / "01-horizontal-flow-profile.csv"));
+  EXPECT_NE(section.find("<span class=\"nn\">0037</span>Horizontal flow</h2>"), std::string::npos);
+  EXPECT_NE(section.find("0037-horizontal-flow-profile.csv</a> (2 rows)"), std::string::npos) << section;
+  EXPECT_EQ(section.find(".svg"), std::string::npos);
+  EXPECT_EQ(section.find("values.csv"), std::string::npos);
+}
+
 TEST(NullSink, TakesEverythingAndWritesNothing) {
   const auto sink = make_sink(std::nullopt);
   EXPECT_FALSE(sink->enabled());

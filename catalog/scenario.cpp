@@ -1,0 +1,453 @@
+#include "catalog/scenario.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "catalog/catalog.hpp"
+#include "catalog/names.hpp"
+#include "catalog/scenario_csv.hpp"
+#include "catalog/scenario_toml.hpp"
+#include "soil/soil_factory.hpp"
+#include "tables/number_text.hpp"
+
+namespace quillo::catalog {
+namespace {
+
+using core::CalculatorSchema;
+using core::InputSpec;
+using core::ValueKind;
+
+// The values an input takes over the runs of a scenario, given or default.
+using Resolved = std::map<std::string, std::vector<double>, std::less<>>;
+
+class Checker {
+ public:
+  Checker(const Source& source, std::vector<Problem>& problems) : source_(source), problems_(problems) {}
+
+  std::vector<Scenario> run();
+
+ private:
+  void problem(Where where, std::string message) {
+    problems_.push_back({source_.file, where, std::move(message)});
+    failed_ = true;
+  }
+
+  const Entry* given(const Table& own, std::string_view key) const {
+    const Entry* entry = find(own, key);
+    return entry != nullptr ? entry : find(source_.defaults, key);
+  }
+
+  const core::Calculator* calculator_of(const Value& scenario, bool report);
+  void check_defaults(const std::vector<const core::Calculator*>& calculators);
+  std::optional<Scenario> scenario(const Value& value, std::size_t index, const core::Calculator* calculator);
+  void take_inputs(const CalculatorSchema& schema, const std::string& prefix, const Table& own, const Table* shared,
+                   std::string_view owner, Scenario& scenario);
+  std::optional<double> scalar(const Value& value, const InputSpec& spec, const std::string& name);
+
+  const Source& source_;
+  std::vector<Problem>& problems_;
+  bool failed_ = false;
+};
+
+std::vector<std::string> input_names(const CalculatorSchema& schema) {
+  std::vector<std::string> names;
+  for (const InputSpec& input : schema.inputs) names.push_back(input.name);
+  return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+std::string unit_text(const std::string& unit) { return unit.empty() || unit == "-" ? "" : " (" + unit + ")"; }
+
+std::string values_text(const std::vector<double>& values) {
+  std::string text;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (k > 0) text += k + 1 == values.size() ? " or " : ", ";
+    text += tables::shortest(values[k]);
+  }
+  return text;
+}
+
+bool looks_like_a_number(const std::string& text) {
+  double value = 0;
+  const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && ptr == text.data() + text.size();
+}
+
+// Whether an input may apply in some run: every input its use depends on
+// (the case that names it, the option that switches it on, and what those
+// depend on) takes, in some run, a value that brings it in. An input whose
+// value is not known (itself missing) is taken to bring it in.
+bool may_apply(const CalculatorSchema& schema, const InputSpec& spec, const std::string& prefix,
+               const Resolved& resolved) {
+  const InputSpec* at = &spec;
+  for (std::size_t depth = 0; at != nullptr && at->applies && depth <= schema.inputs.size(); ++depth) {
+    const core::Applies& applies = *at->applies;
+    const auto it = resolved.find(prefix + applies.input);
+    if (it != resolved.end()) {
+      const bool any = std::any_of(it->second.begin(), it->second.end(), [&](double v) {
+        return std::find(applies.values.begin(), applies.values.end(), v) != applies.values.end();
+      });
+      if (!any) return false;
+    }
+    at = schema.input(applies.input);
+  }
+  return true;
+}
+
+std::optional<double> Checker::scalar(const Value& value, const InputSpec& spec, const std::string& name) {
+  const bool whole = spec.kind == ValueKind::integer;
+  constexpr auto low = std::numeric_limits<std::int32_t>::min();
+  constexpr auto high = std::numeric_limits<std::int32_t>::max();
+  const std::string beyond = " is beyond the 32-bit whole numbers (-2147483648 to 2147483647)";
+  if (const auto* integer = std::get_if<std::int64_t>(&value.data)) {
+    if (whole && (*integer < low || *integer > high)) {
+      problem(value.where, name + " = " + std::to_string(*integer) + beyond);
+      return std::nullopt;
+    }
+    return static_cast<double>(*integer);
+  }
+  if (const auto* real = std::get_if<double>(&value.data)) {
+    if (!std::isfinite(*real)) {
+      problem(value.where, name + " must be a finite number, not " + tables::shortest(*real));
+      return std::nullopt;
+    }
+    if (whole && *real != std::trunc(*real)) {
+      problem(value.where, name + " must be a whole number, not " + tables::shortest(*real));
+      return std::nullopt;
+    }
+    if (whole && (*real < low || *real > high)) {
+      problem(value.where, name + " = " + tables::shortest(*real) + beyond);
+      return std::nullopt;
+    }
+    return *real;
+  }
+  // A yes/no option may be written as a boolean.
+  if (const bool* flag = std::get_if<bool>(&value.data); flag != nullptr && whole && spec.min >= 0 && spec.max <= 1) {
+    return *flag ? 1.0 : 0.0;
+  }
+  std::string message = name + " must be " + (whole ? "a whole number" : "a number") + ", not " + value.type_name();
+  if (const auto* text = std::get_if<std::string>(&value.data); text != nullptr && looks_like_a_number(*text)) {
+    message += " (write numbers without quotes)";
+  }
+  problem(value.where, message);
+  return std::nullopt;
+}
+
+const core::Calculator* Checker::calculator_of(const Value& scenario, bool report) {
+  const Table& own = std::get<Table>(scenario.data);
+  const Entry* entry = given(own, "calculator");
+  if (entry == nullptr) {
+    if (report) problem(scenario.where, "no calculator: give calculator = \"NAME\" (quillo describe lists them)");
+    return nullptr;
+  }
+  const auto* name = std::get_if<std::string>(&entry->value.data);
+  if (name == nullptr) {
+    if (report) {
+      problem(entry->value.where, "calculator must be a string naming a calculator, not " + entry->value.type_name());
+    }
+    return nullptr;
+  }
+  if (const core::Calculator* calculator = find(*name)) return calculator;
+  if (report) {
+    std::vector<std::string> names;
+    for (const core::Calculator* c : calculators()) names.push_back(c->schema().name);
+    problem(entry->value.where,
+            "unknown calculator '" + *name + "'" + did_you_mean(*name, names) + "; quillo describe lists them");
+  }
+  return nullptr;
+}
+
+// A shared key must be an input of at least one of the file's calculators.
+void Checker::check_defaults(const std::vector<const core::Calculator*>& used) {
+  if (std::none_of(used.begin(), used.end(), [](const core::Calculator* c) { return c != nullptr; })) return;
+  std::vector<std::string> names;
+  bool soil = false;
+  for (const core::Calculator* c : used) {
+    if (c == nullptr) continue;
+    soil = soil || c->schema().uses_soil;
+    for (const std::string& name : input_names(c->schema())) {
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+  }
+  for (const Entry& entry : source_.defaults) {
+    if (entry.key == "calculator" || entry.key == "name") continue;
+    if (entry.key == "soil") {
+      if (!soil) problem(entry.where, "none of the file's calculators takes a soil");
+      continue;
+    }
+    if (std::find(names.begin(), names.end(), entry.key) != names.end()) continue;
+    problem(entry.where, "no calculator of the file has an input '" + entry.key + "'" + did_you_mean(entry.key, names));
+  }
+}
+
+// The inputs of a schema from the scenario's own keys and, where it gives
+// none, the shared ones (`shared`, or nothing for the soil, whose table is
+// taken whole); defaults added; the missing ones reported.
+void Checker::take_inputs(const CalculatorSchema& schema, const std::string& prefix, const Table& own,
+                          const Table* shared, std::string_view owner, Scenario& scenario) {
+  Resolved resolved;
+  for (const InputSpec& spec : schema.inputs) {
+    const std::string name = prefix + spec.name;
+    const Entry* entry = find(own, spec.name);
+    if (entry == nullptr && shared != nullptr) entry = find(*shared, spec.name);
+    if (entry == nullptr) {
+      if (spec.default_value) {
+        const double value = *spec.default_value;
+        if (spec.kind == ValueKind::list) {
+          scenario.fixed.set(name, std::vector<double>{value});
+        } else {
+          scenario.fixed.set(name, value);
+        }
+        resolved[name] = {value};
+      }
+      continue;
+    }
+    const Value& value = entry->value;
+    const auto* list = std::get_if<List>(&value.data);
+    if (spec.kind == ValueKind::list) {
+      const InputSpec element{.name = spec.name, .kind = ValueKind::number};
+      std::vector<double> values;
+      bool fine = true;
+      if (list == nullptr) {
+        const auto one = scalar(value, element, name);
+        if (one) values.push_back(*one);
+        fine = one.has_value();
+      } else {
+        if (list->empty()) {
+          problem(value.where, name + " needs at least one value");
+          fine = false;
+        }
+        for (const Value& v : *list) {
+          const auto one = scalar(v, element, name);
+          if (one) values.push_back(*one);
+          fine = fine && one.has_value();
+        }
+      }
+      if (fine) scenario.fixed.set(name, std::move(values));
+      continue;
+    }
+    if (list == nullptr) {
+      if (const auto one = scalar(value, spec, name)) {
+        scenario.fixed.set(name, *one);
+        resolved[name] = {*one};
+      }
+      continue;
+    }
+    if (list->empty()) {
+      problem(value.where, "the empty list of " + name + " sweeps nothing: give at least one value");
+      continue;
+    }
+    std::vector<double> values;
+    bool fine = true;
+    for (const Value& v : *list) {
+      const auto one = scalar(v, spec, name);
+      if (one) values.push_back(*one);
+      fine = fine && one.has_value();
+    }
+    if (!fine) continue;
+    resolved[name] = values;
+    if (values.size() == 1) {
+      scenario.fixed.set(name, values.front());
+    } else {
+      scenario.sweeps.push_back({name, std::move(values)});
+    }
+  }
+  // Keys of this scenario that are no input; the input each was probably
+  // meant to be.
+  std::vector<std::string> names = input_names(schema);
+  std::vector<std::string> meant;
+  for (const Entry& entry : own) {
+    if (prefix.empty() && (entry.key == "calculator" || entry.key == "name" || entry.key == "soil")) continue;
+    if (schema.input(entry.key) != nullptr) continue;
+    std::string message = std::string(owner) + (prefix.empty() ? " has no input '" : " has no parameter '") +
+                          entry.key + "'";
+    const std::vector<std::string> near = nearest_names(entry.key, names);
+    message += near.empty() ? (prefix.empty() ? "; its inputs: " : "; its parameters: ") + joined(names)
+                            : did_you_mean(entry.key, names);
+    if (!near.empty()) meant.push_back(near.front());
+    problem(entry.where, message);
+  }
+  // Required inputs that apply and were not given. One that a mistyped key
+  // was meant to be, or whose case it was meant to choose, is left to the
+  // message about that key.
+  const auto mistyped = [&](const InputSpec& spec) {
+    const InputSpec* at = &spec;
+    for (std::size_t depth = 0; at != nullptr && depth <= schema.inputs.size(); ++depth) {
+      if (std::find(meant.begin(), meant.end(), at->name) != meant.end()) return true;
+      at = at->applies ? schema.input(at->applies->input) : nullptr;
+    }
+    return false;
+  };
+  std::vector<const InputSpec*> missing;
+  for (const InputSpec& spec : schema.inputs) {
+    const std::string name = prefix + spec.name;
+    if (spec.default_value || scenario.fixed.has(name) || resolved.count(name) > 0) continue;
+    const bool was_given = find(own, spec.name) != nullptr || (shared != nullptr && find(*shared, spec.name) != nullptr);
+    if (was_given || mistyped(spec) || !may_apply(schema, spec, prefix, resolved)) continue;
+    missing.push_back(&spec);
+  }
+  // A soil that names no texture class and lacks parameters: one message.
+  if (!prefix.empty() && missing.size() > 1 && find(own, "texture_class") == nullptr) {
+    std::string list;
+    for (const InputSpec* spec : missing) list += (list.empty() ? "" : ", ") + prefix + spec->name;
+    problem(scenario.where, std::string(owner) + " needs " + prefix + "texture_class, or the parameters " + list +
+                                " (quillo describe soil)");
+    return;
+  }
+  for (const InputSpec* spec : missing) {
+    std::string when;
+    if (spec->applies) when = " when " + prefix + spec->applies->input + " is " + values_text(spec->applies->values);
+    problem(scenario.where,
+            std::string(owner) + " needs " + prefix + spec->name + unit_text(spec->unit) + when + ": " + spec->meaning);
+  }
+}
+
+std::optional<Scenario> Checker::scenario(const Value& value, std::size_t index, const core::Calculator* calculator) {
+  const bool failed_before = failed_;
+  failed_ = false;
+  const Table& own = std::get<Table>(value.data);
+  const CalculatorSchema& schema = calculator->schema();
+  Scenario scenario;
+  scenario.file = source_.file;
+  scenario.where = value.where;
+  scenario.calculator = calculator;
+  const std::string stem = std::filesystem::path(source_.file).stem().string();
+  scenario.name = source_.single ? stem : stem + "-" + std::to_string(index + 1);
+  if (const Entry* name = given(own, "name")) {
+    if (const auto* text = std::get_if<std::string>(&name->value.data)) {
+      scenario.name = *text;
+    } else {
+      problem(name->value.where, "name must be a string, not " + name->value.type_name());
+    }
+  }
+  take_inputs(schema, "", own, &source_.defaults, schema.name, scenario);
+
+  const Entry* soil = given(own, "soil");
+  if (schema.uses_soil) {
+    if (soil == nullptr) {
+      problem(scenario.where, schema.name +
+                                  " needs a soil: a [soil] table with texture_class, or thr, ths, alpha, n, expo "
+                                  "and ks (quillo describe soil)");
+    } else if (const auto* table = std::get_if<Table>(&soil->value.data)) {
+      take_inputs(soil_schema(), "soil.", *table, nullptr, "the soil", scenario);
+    } else {
+      problem(soil->value.where, "soil must be a table ([soil]), not " + soil->value.type_name());
+    }
+  } else if (const Entry* mine = find(own, "soil")) {
+    problem(mine->where, schema.name + " takes no soil");
+  }
+
+  for (const Sweep& sweep : scenario.sweeps) {
+    const auto n = static_cast<std::uint64_t>(sweep.values.size());
+    if (scenario.runs > std::numeric_limits<std::uint64_t>::max() / n) {
+      problem(scenario.where, "the sweeps of this scenario make more than 2^64 runs");
+      break;
+    }
+    scenario.runs *= n;
+  }
+  const bool fine = !failed_;
+  failed_ = failed_ || failed_before;
+  if (!fine) return std::nullopt;
+  return scenario;
+}
+
+std::vector<Scenario> Checker::run() {
+  std::vector<const core::Calculator*> used;
+  for (const Value& value : source_.scenarios) used.push_back(calculator_of(value, true));
+  check_defaults(used);
+  std::vector<Scenario> scenarios;
+  for (std::size_t k = 0; k < source_.scenarios.size(); ++k) {
+    if (used[k] == nullptr) continue;
+    if (auto scenario = this->scenario(source_.scenarios[k], k, used[k])) scenarios.push_back(std::move(*scenario));
+  }
+  if (source_.scenarios.empty()) problem({}, "no scenario in the file");
+  return scenarios;
+}
+
+}  // namespace
+
+core::NamedInputs Scenario::inputs(std::uint64_t index) const {
+  core::NamedInputs in = fixed;
+  set_sweeps(in, index);
+  return in;
+}
+
+void Scenario::set_sweeps(core::NamedInputs& inputs, std::uint64_t index) const {
+  for (std::size_t k = sweeps.size(); k-- > 0;) {
+    const std::vector<double>& values = sweeps[k].values;
+    const auto n = static_cast<std::uint64_t>(values.size());
+    inputs.set(sweeps[k].name, values[static_cast<std::size_t>(index % n)]);
+    index /= n;
+  }
+}
+
+std::vector<Scenario> check(const Source& source, std::vector<Problem>& problems) {
+  const std::size_t first = problems.size();
+  std::vector<Scenario> scenarios = Checker(source, problems).run();
+  const auto begin = problems.begin() + static_cast<std::ptrdiff_t>(first);
+  std::stable_sort(begin, problems.end(), [](const Problem& a, const Problem& b) {
+    return std::pair(a.where.line, a.where.column) < std::pair(b.where.line, b.where.column);
+  });
+  // A shared key's problem is found once per scenario that takes it: shown
+  // once. The same ones stand together, at the same place.
+  std::vector<Problem> distinct;
+  std::size_t place = 0;  // the first of distinct at the place of the current one
+  for (auto it = begin; it != problems.end(); ++it) {
+    const auto same_place = [&](const Problem& p) {
+      return p.where.line == it->where.line && p.where.column == it->where.column;
+    };
+    if (place < distinct.size() && !same_place(distinct[place])) place = distinct.size();
+    const bool seen = std::any_of(distinct.begin() + static_cast<std::ptrdiff_t>(place), distinct.end(),
+                                  [&](const Problem& p) { return p.message == it->message; });
+    if (!seen) distinct.push_back(std::move(*it));
+  }
+  problems.erase(begin, problems.end());
+  problems.insert(problems.end(), std::make_move_iterator(distinct.begin()), std::make_move_iterator(distinct.end()));
+  if (problems.size() > first) scenarios.clear();
+  return scenarios;
+}
+
+std::optional<Source> read_source(const std::filesystem::path& path, std::vector<Problem>& problems) {
+  const std::string file = path.string();
+  std::FILE* stream = std::fopen(file.c_str(), "rb");
+  if (stream == nullptr) {
+    problems.push_back({file, {}, std::string("cannot read the file: ") + std::strerror(errno)});
+    return std::nullopt;
+  }
+  std::string text;
+  char block[1 << 16];
+  std::size_t n = 0;
+  while ((n = std::fread(block, 1, sizeof block, stream)) > 0) text.append(block, n);
+  const bool failed = std::ferror(stream) != 0;
+  const int error = errno;
+  std::fclose(stream);
+  if (failed) {
+    problems.push_back({file, {}, std::string("cannot read the file: ") + std::strerror(error)});
+    return std::nullopt;
+  }
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".csv" ? read_csv(text, file, problems) : read_toml(text, file, problems);
+}
+
+std::vector<Scenario> read_scenarios(const std::filesystem::path& path, std::vector<Problem>& problems) {
+  const std::optional<Source> source = read_source(path, problems);
+  if (!source) return {};
+  return check(*source, problems);
+}
+
+}  // namespace quillo::catalog

@@ -1,0 +1,95 @@
+#include "catalog/scenario_toml.hpp"
+
+#include <toml++/toml.h>
+
+#include <utility>
+
+namespace quillo::catalog {
+namespace {
+
+Where where_of(const toml::source_region& region) { return {region.begin.line, region.begin.column}; }
+
+Value convert(const toml::node& node);
+
+Table convert_table(const toml::table& table) {
+  Table out;
+  out.reserve(table.size());
+  for (auto&& [key, node] : table) {
+    out.push_back({std::string(key.str()), where_of(key.source()), convert(node)});
+  }
+  return out;
+}
+
+Value convert(const toml::node& node) {
+  Value value;
+  value.where = where_of(node.source());
+  switch (node.type()) {
+    case toml::node_type::table: value.data = convert_table(*node.as_table()); break;
+    case toml::node_type::array: {
+      List list;
+      const toml::array& array = *node.as_array();
+      list.reserve(array.size());
+      for (const toml::node& element : array) list.push_back(convert(element));
+      value.data = std::move(list);
+      break;
+    }
+    case toml::node_type::string: value.data = std::string(node.as_string()->get()); break;
+    case toml::node_type::integer: value.data = std::int64_t{node.as_integer()->get()}; break;
+    case toml::node_type::floating_point: value.data = node.as_floating_point()->get(); break;
+    case toml::node_type::boolean: value.data = node.as_boolean()->get(); break;
+    case toml::node_type::date: value.data = Other{"a date"}; break;
+    case toml::node_type::time: value.data = Other{"a time of day"}; break;
+    case toml::node_type::date_time: value.data = Other{"a date and time"}; break;
+    case toml::node_type::none: value.data = Other{"nothing"}; break;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<Source> read_toml(std::string_view text, const std::string& file, std::vector<Problem>& problems) {
+  toml::table root;
+  try {
+    root = toml::parse(text, file);
+  } catch (const toml::parse_error& error) {
+    problems.push_back({file, where_of(error.source()), "TOML syntax: " + std::string(error.description())});
+    return std::nullopt;
+  }
+  Source source;
+  source.file = file;
+  Table top = convert_table(root);
+  const Entry* scenarios = find(top, "scenario");
+  if (scenarios == nullptr) {
+    source.single = true;
+    Value only;
+    const Entry* calculator = find(top, "calculator");
+    only.where = calculator != nullptr ? calculator->where : Where{1, 1};
+    only.data = std::move(top);
+    source.scenarios.push_back(std::move(only));
+    return source;
+  }
+  const List* list = std::get_if<List>(&scenarios->value.data);
+  if (list == nullptr) {
+    problems.push_back({file, scenarios->where,
+                        "'scenario' holds the scenarios as [[scenario]] tables, not " +
+                            scenarios->value.type_name()});
+    return std::nullopt;
+  }
+  bool tables = true;
+  for (const Value& scenario : *list) {
+    if (std::holds_alternative<Table>(scenario.data)) {
+      source.scenarios.push_back(scenario);
+    } else {
+      problems.push_back({file, scenario.where,
+                          "a scenario is a table ([[scenario]] and its keys), not " + scenario.type_name()});
+      tables = false;
+    }
+  }
+  if (!tables) return std::nullopt;
+  for (Entry& entry : top) {
+    if (entry.key != "scenario") source.defaults.push_back(std::move(entry));
+  }
+  return source;
+}
+
+}  // namespace quillo::catalog

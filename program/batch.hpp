@@ -1,0 +1,58 @@
+// `quillo run FILE... [--out DIR] [--jobs N] [--charts]`: the scenarios of
+// the files, every run of their sweeps, written to DIR.
+//
+// DIR (created when missing; files of the same names replaced, others left
+// alone) receives:
+// - results.csv: one row per run in run order: run (its number, as in the
+//   names of its table files), scenario, index (the run's place in its
+//   scenario's sweep, from 1), calculator, every input (the given values and
+//   the defaults; a list's values separated by blanks), every single result,
+//   ending and message. The columns are the union over the calculators of
+//   the batch, in the catalog's order and each one's schema order; the
+//   headings carry the units. Numbers have the shortest text that reads back
+//   to the same double, as in the tables' CSV files; a value a run does not
+//   have is an empty cell.
+// - each run's tables, `<run>-<calculator>-<what>.csv`: the same bytes that
+//   `quillo --tables` writes for the same pass. A run's inputs and single
+//   results are in results.csv, so there is no values file per run.
+// - for a batch of at most kChartRuns runs (or with --charts), each table's
+//   SVG charts and index.html, the page of all runs.
+//
+// The runs go to `jobs` threads; each thread writes its runs' table files, and
+// the rows of results.csv and the page are written in run order from a
+// bounded window of finished runs, so the files are the same bytes whatever
+// the number of threads.
+//
+// A calculator's refusal is that run's ending: its row says so and the batch
+// goes on (status 0). Faulty scenario files stop everything before the first
+// run: every problem with its file, line and column, and status 2. A write to
+// DIR that fails ends the batch with a diagnostic and status 2; the files
+// written before stay.
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace quillo {
+
+struct BatchOptions {
+  std::vector<std::string> files;
+  std::string out_dir = "quillo-out";
+  unsigned jobs = 0;    // 0: the machine's cores
+  bool charts = false;  // charts and the page whatever the number of runs
+};
+
+// Runs up to which a batch draws its tables' charts and writes index.html
+// without --charts.
+inline constexpr std::size_t kChartRuns = 100;
+
+// Problems in the scenario files shown before the summary line.
+inline constexpr std::size_t kProblemsShown = 50;
+
+// The whole batch. `progress` is for the progress line (standard error at a
+// terminal), or null. Returns the exit status.
+int run_batch(const BatchOptions& options, std::ostream& diagnostics, std::ostream* progress);
+
+}  // namespace quillo

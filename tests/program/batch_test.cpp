@@ -1,0 +1,238 @@
+// quillo run inside the test: results.csv and the table files of a batch,
+// refusals inside it, the same bytes for any number of threads, the page of
+// a small batch, and the failures that end it with status 2.
+#include "program/batch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "tests/support/transcript.hpp"
+#include "tests/support/trial_calculator.hpp"
+
+namespace quillo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "quillo-batch-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  [[nodiscard]] const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::vector<std::string> file_names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Batch {
+  int status = -1;
+  std::string diagnostics;
+};
+
+Batch run(const std::vector<fs::path>& files, const fs::path& out, unsigned jobs, bool charts = false) {
+  testing::trial_calculator();
+  BatchOptions options;
+  for (const fs::path& f : files) options.files.push_back(f.string());
+  options.out_dir = out.string();
+  options.jobs = jobs;
+  options.charts = charts;
+  std::ostringstream diagnostics;
+  Batch batch;
+  batch.status = run_batch(options, diagnostics, nullptr);
+  batch.diagnostics = diagnostics.str();
+  return batch;
+}
+
+// A refused run is a row that says so; the runs around it go on, and the
+// status is 0. The columns: the batch's calculators in catalog order.
+TEST(Batch, RefusedRunInsideABatch) {
+  TempDir dir;
+  write_file(dir.path() / "cases.toml",
+             "calculator = \"trial-cases\"\ncase = 1\nheads = [-10, -20.5]\n"
+             "[[scenario]]\nname = \"lengths, signed\"\na = [1, -1, 2.25]\nrows = 2\n"
+             "[[scenario]]\ncalculator = \"piston-flow\"\nhalf_life = 30\nkd = 0.5\nhead = -100\ndepth = 100\n"
+             "bulk_density = 1.5\n[scenario.soil]\ntexture_class = 11\n");
+  const Batch batch = run({dir.path() / "cases.toml"}, dir.path() / "out", 2);
+  ASSERT_EQ(batch.status, 0) << batch.diagnostics;
+  EXPECT_EQ(batch.diagnostics, "");
+  const std::string soil_headings =
+      "soil.texture_class,soil.thr (cm3/cm3),soil.ths (cm3/cm3),soil.alpha (1/cm),soil.n (-),soil.expo (-),"
+      "soil.ks (cm/d),soil.near_saturation,soil.bimodal,soil.w1 (-),soil.alpha1 (1/cm),soil.n1 (-),soil.w2 (-),"
+      "soil.alpha2 (1/cm),soil.n2 (-),soil.film_flow,soil.film (-),soil.pfilm (-)";
+  const std::string no_soil(18, ',');  // the soil's empty cells
+  EXPECT_EQ(read_file((dir.path() / "out" / "results.csv").string()),
+            "run,scenario,index,calculator,half_life (d),bulk_density (g/cm3),kd (cm3/g),head (cm),depth (cm),"
+            "case,a (m),b (-),rows,heads (cm)," + soil_headings +
+            ",water_content (cm3/cm3),flux (cm/d),retardation (-),arrival_time (d),concentration (-),sum (m),count,"
+            "ending,message\n"
+            "1,\"lengths, signed\",1,trial-cases,,,,,,1,1,2,2,-10 -20.5" + no_soil + ",,,,,,-29.5,2,completed,\n"
+            "2,\"lengths, signed\",2,trial-cases,,,,,,1,-1,2,2,-10 -20.5" + no_soil +
+            ",,,,,,,,refused,a: a negative length\n"
+            "3,\"lengths, signed\",3,trial-cases,,,,,,1,2.25,2,2,-10 -20.5" + no_soil + ",,,,,,-28.25,2,completed,\n"
+            "4,cases-2,1,piston-flow,30,1.5,0.5,-100,100,,,,,,11,,,,,,,0,0,,,,,,,0,0,1,0.30871224085541543,"
+            "-0.12963145270255744,3.429446911213542,816.7093855568037,6.3801775263901505e-09,,,completed,\n");
+  // The refused run has no table; the others have theirs, with the page of a small batch.
+  EXPECT_EQ(file_names(dir.path() / "out"),
+            (std::vector<std::string>{"01-trial-cases-steps.csv", "01-trial-cases-steps.svg",
+                                      "03-trial-cases-steps.csv", "03-trial-cases-steps.svg", "index.html",
+                                      "results.csv"}));
+  EXPECT_EQ(read_file((dir.path() / "out" / "03-trial-cases-steps.csv").string()), "x (m),y (m/d)\n0,-28.25\n1,-14.125\n");
+  const std::string page = read_file((dir.path() / "out" / "index.html").string());
+  const auto section = [&](const std::string& n) { return page.find("<span class=\"nn\">" + n + "</span>"); };
+  EXPECT_LT(section("01"), section("02"));
+  EXPECT_LT(section("02"), section("03"));
+  EXPECT_LT(section("03"), section("04"));
+  EXPECT_NE(page.find("<span class=\"nn\">04</span>Piston flow</h2>"), std::string::npos);
+  EXPECT_NE(page.find("4 passes"), std::string::npos) << page.substr(page.size() - 200);
+}
+
+// The files are the same bytes for one thread and for several, for a batch
+// with a page (each run apart) and for a larger one without (runs in chunks).
+TEST(Batch, SameBytesForAnyNumberOfThreads) {
+  TempDir dir;
+  for (const bool large : {false, true}) {
+    const std::string list = large ? "[-4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6]" : "[-1, 0, 1]";
+    write_file(dir.path() / "mixed.toml",
+               "[[scenario]]\ncalculator = \"trial-cases\"\ncase = [1, 2]\na = " + list + "\nb = " + list +
+                   "\nheads = [-1, 0.1]\nrows = [0, 7]\n"
+                   "[[scenario]]\ncalculator = \"piston-flow\"\nhalf_life = [-1, 30]\nkd = " + list +
+                   "\nhead = -100\ndepth = [10, 100]\n[scenario.soil]\ntexture_class = [2, 11, 40]\n");
+    std::vector<std::vector<std::string>> outputs;
+    for (const unsigned jobs : {1u, 2u, 3u}) {
+      const fs::path out = dir.path() / ("out-" + std::to_string(large) + "-" + std::to_string(jobs));
+      const Batch batch = run({dir.path() / "mixed.toml"}, out, jobs);
+      ASSERT_EQ(batch.status, 0) << batch.diagnostics;
+      std::vector<std::string> files;
+      for (const std::string& name : file_names(out)) files.push_back(name + "\n" + read_file((out / name).string()));
+      outputs.push_back(files);
+    }
+    const std::size_t runs = large ? 2 * 11 * 11 * 2 + 2 * 11 * 2 * 3 : 2 * 3 * 3 * 2 + 2 * 3 * 2 * 3;
+    const std::string results = outputs[0].back();
+    EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), static_cast<long>(runs + 2)) << large;
+    // Charts and the page only up to 100 runs.
+    const bool has_page = std::any_of(outputs[0].begin(), outputs[0].end(),
+                                      [](const std::string& f) { return f.starts_with("index.html\n"); });
+    EXPECT_EQ(has_page, !large);
+    EXPECT_EQ(outputs[1], outputs[0]) << "2 threads, large " << large;
+    EXPECT_EQ(outputs[2], outputs[0]) << "3 threads, large " << large;
+  }
+}
+
+// --charts draws the charts of a large batch too; the run numbers in the
+// file names are as wide as the largest.
+TEST(Batch, ChartsOfALargeBatchWhenAsked) {
+  TempDir dir;
+  write_file(dir.path() / "many.toml",
+             "calculator = \"trial-cases\"\ncase = 2\nheads = 1\nrows = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]\n"
+             "b = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]\n");
+  ASSERT_EQ(run({dir.path() / "many.toml"}, dir.path() / "plain", 2).status, 0);
+  ASSERT_EQ(run({dir.path() / "many.toml"}, dir.path() / "charts", 2, true).status, 0);
+  const auto plain = file_names(dir.path() / "plain");
+  const auto charts = file_names(dir.path() / "charts");
+  EXPECT_EQ(plain.size(), 110u + 1);
+  EXPECT_EQ(charts.size(), 2 * 110u + 2);
+  EXPECT_EQ(plain.front(), "001-trial-cases-steps.csv");
+  EXPECT_EQ(charts[charts.size() - 3], "110-trial-cases-steps.svg");
+  EXPECT_EQ(read_file((dir.path() / "plain" / "047-trial-cases-steps.csv").string()),
+            read_file((dir.path() / "charts" / "047-trial-cases-steps.csv").string()));
+}
+
+// Several files make one batch: their runs in the order of the files.
+TEST(Batch, FilesRunInTheirOrder) {
+  TempDir dir;
+  write_file(dir.path() / "a.csv", "calculator,case,a,heads\ntrial-cases,1,1 2,5\n");
+  write_file(dir.path() / "b.toml", "calculator = \"trial-cases\"\ncase = 2\nheads = 1\n");
+  ASSERT_EQ(run({dir.path() / "b.toml", dir.path() / "a.csv"}, dir.path() / "out", 2).status, 0);
+  std::istringstream lines(read_file((dir.path() / "out" / "results.csv").string()));
+  std::string line;
+  std::vector<std::string> starts;
+  while (std::getline(lines, line)) starts.push_back(line.substr(0, line.find(",trial-cases")));
+  EXPECT_EQ(starts, (std::vector<std::string>{"run,scenario,index,calculator,case,a (m),b (-),rows,heads (cm),sum (m),"
+                                              "count,ending,message",
+                                              "1,b,1", "2,a-1,1", "3,a-1,2"}));
+}
+
+// Problems in the files: all of them, each with its place, status 2, and
+// nothing run or created.
+TEST(Batch, ProblemsStopEverythingBeforeTheFirstRun) {
+  TempDir dir;
+  write_file(dir.path() / "good.toml", "calculator = \"trial-cases\"\ncase = 2\nheads = 1\n");
+  write_file(dir.path() / "bad.toml", "calculator = \"trial-cases\"\ncase = 1\nheads = 1\nrows = \"2\"\n");
+  write_file(dir.path() / "bad.csv", "calculator,case,heads\ntrial-case,1,1\n");
+  const fs::path out = dir.path() / "out";
+  const Batch batch = run({dir.path() / "good.toml", dir.path() / "bad.toml", dir.path() / "bad.csv"}, out, 2);
+  EXPECT_EQ(batch.status, 2);
+  const std::string bad = (dir.path() / "bad.toml").string();
+  EXPECT_EQ(batch.diagnostics,
+            bad + ":1:1: trial-cases needs a (m) when case is 1: a length added\n" + bad +
+                ":4:8: rows must be a whole number, not a string (write numbers without quotes)\n" +
+                (dir.path() / "bad.csv").string() +
+                ":2:1: unknown calculator 'trial-case' (did you mean 'trial-cases'?); quillo describe lists them\n"
+                "quillo: 3 problems in the scenario files; nothing was run\n");
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(Batch, OutputThatCannotBeWritten) {
+  TempDir dir;
+  write_file(dir.path() / "s.toml", "calculator = \"trial-cases\"\ncase = 2\nheads = 1\nrows = [1, 2]\n");
+  // DIR is a file.
+  write_file(dir.path() / "file", "x");
+  Batch batch = run({dir.path() / "s.toml"}, dir.path() / "file", 1);
+  EXPECT_EQ(batch.status, 2);
+  EXPECT_EQ(batch.diagnostics, "quillo: '" + (dir.path() / "file").string() + "' exists and is not a directory\n");
+  // DIR cannot be made.
+  batch = run({dir.path() / "s.toml"}, dir.path() / "file" / "below", 1);
+  EXPECT_EQ(batch.status, 2);
+  EXPECT_TRUE(batch.diagnostics.starts_with("quillo: cannot create the directory '" +
+                                            (dir.path() / "file" / "below").string() + "': "))
+      << batch.diagnostics;
+  // A table file on a full device: the run before it is kept.
+  for (const unsigned jobs : {1u, 2u}) {
+    const fs::path out = dir.path() / ("full-" + std::to_string(jobs));
+    fs::create_directories(out);
+    fs::create_symlink("/dev/full", out / "02-trial-cases-steps.csv");
+    batch = run({dir.path() / "s.toml"}, out, jobs);
+    EXPECT_EQ(batch.status, 2);
+    EXPECT_EQ(batch.diagnostics, "quillo: tables: cannot write '" + (out / "02-trial-cases-steps.csv").string() +
+                                     "': No space left on device\n");
+    EXPECT_EQ(read_file((out / "01-trial-cases-steps.csv").string()), "x (m),y (m/d)\n0,2\n");
+  }
+  // results.csv on a full device.
+  const fs::path out = dir.path() / "full-results";
+  fs::create_directories(out);
+  fs::create_symlink("/dev/full", out / "results.csv");
+  batch = run({dir.path() / "s.toml"}, out, 2);
+  EXPECT_EQ(batch.status, 2);
+  EXPECT_EQ(batch.diagnostics,
+            "quillo: tables: cannot write '" + (out / "results.csv").string() + "': No space left on device\n");
+}
+
+}  // namespace
+}  // namespace quillo
