@@ -32,6 +32,7 @@ Result compute(const Gardner& gardner, const Inputs& in) {
     return r;
   }
   r.hm = midpoint_head(r.a, r.g, r.alpha);
+  if (r.hm > 0) r.end = End::saturated;
   return r;
 }
 
@@ -105,6 +106,7 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   const Result r = compute(g, in);
   publish(in, r, events);
   if (r.end == End::deficit) return events.end(core::Ending::refused, deficit_message);
+  if (r.end == End::saturated) return events.end(core::Ending::refused, saturated_message);
   events.end(core::Ending::completed, "");
 }
 
@@ -167,6 +169,10 @@ PassEnd calculation(Dialogue& io, const HydraulicFunctions& soil) {
   if (r.end == End::deficit) {
     io.say({" Irrigation does not meet evapotranspiration demand"});
     io.say({" Choose narrower furrow spacing or larger ", "uptake depth or higher source strength"});
+    return PassEnd::restart;
+  }
+  if (r.end == End::saturated) {
+    io.say({" Midpoint saturated: the source exceeds what the soil can take in"});
     return PassEnd::restart;
   }
   io.say({" pressure head at midpoint between furrows: ", r.hm, "cm"});

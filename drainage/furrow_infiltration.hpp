@@ -33,6 +33,7 @@ bool beyond_range(const Gardner& g, double spacing);
 enum class End {
   head,       // the pressure head at the midpoint
   deficit,    // G <= 0: the irrigation cannot meet the evapotranspiration
+  saturated,  // hm > 0: the midpoint is saturated, the soil cannot take in the source
 };
 
 struct Result {
@@ -41,19 +42,22 @@ struct Result {
   double frac = 0;   // ET over the mean irrigation flux Q/S, -
   double a = 0;      // scaled source strength Q / (S Ks), -
   double g = 0;      // geometry and uptake factor, -
-  double hm = 0;     // pressure head at the midpoint, cm (End::head only)
+  double hm = 0;     // pressure head at the midpoint, cm (not shown unless End::head)
   End end = End::head;
 };
 
 // Q = 10 Q0 (cm3 per day and cm of furrow), frac = ET S / Q, A = Q / (S Ks),
 // G = exp(-0.24 alpha* S) + (exp(-alpha* zr) - 1) frac / (alpha* zr),
-// hm = ln(A G) / alpha*.
+// hm = ln(A G) / alpha*. A head above zero is no solution of the
+// unsaturated flow the method describes.
 Result compute(const Gardner& g, const Inputs& in);
 
 // Messages of the pass, as the dialogue writes them (without the leading blank).
 inline constexpr std::string_view range_warning = "method not valid for alpha*L>10";
 inline constexpr std::string_view negative_et_warning = "evapotranspiration cannot be <0 !";
 inline constexpr std::string_view deficit_message = "Irrigation does not meet evapotranspiration demand";
+inline constexpr std::string_view saturated_message =
+    "Midpoint saturated: the source exceeds what the soil can take in";
 
 // The inputs as the dialogue takes them (spacing first, the source once it
 // is not an exit answer, then the rest) and the results.

@@ -1,5 +1,6 @@
 // Furrow irrigation from named inputs: the pressure head, the warnings and
-// the refusals as the dialogue shows them for the same soil and answers.
+// the refusals as the dialogue shows them for the same soil and answers. A
+// head above zero is no result: the pass is refused as the deficit is.
 #include "drainage/furrow_infiltration.hpp"
 
 #include <cmath>
@@ -15,12 +16,18 @@
 namespace quillo {
 namespace {
 
-// A soil with K(60 cm) / Ks = exp(-1.2), so that alpha* = 0.02 1/cm, Ks = 50 cm/d.
-const char* const kGardnerSoil = "1\n1\n0\n0\n0\n0.05 0.40\n0.00808586770350226 2\n0.5\n50\n1\n0\n";
+// Typed soils: one with K(60 cm) / Ks = exp(-1.2), so that alpha* = 0.02
+// 1/cm, Ks = 50 cm/d; and a silty clay of Ks = 0.48 cm/d.
+struct TypedSoil {
+  double thr, ths, alpha, n, expo, ks;
+};
+constexpr TypedSoil kGardnerSoil{0.05, 0.40, 0.00808586770350226, 2, 0.5, 50};
+constexpr TypedSoil kSiltyClay{0.070, 0.36, 0.005, 1.09, 0.5, 0.48};
 
 struct Furrow {
   const char* what;
-  int texture_class;  // 0: the soil above
+  int texture_class;  // 0: the soil below
+  TypedSoil typed;
   double spacing, source, et, root_depth;
   core::Ending ending;
   const char* message;
@@ -32,12 +39,12 @@ core::NamedInputs named(const Furrow& f) {
   if (f.texture_class != 0) {
     in.set("soil.texture_class", f.texture_class);
   } else {
-    in.set("soil.thr", 0.05);
-    in.set("soil.ths", 0.40);
-    in.set("soil.alpha", 0.00808586770350226);
-    in.set("soil.n", 2);
-    in.set("soil.expo", 0.5);
-    in.set("soil.ks", 50);
+    in.set("soil.thr", f.typed.thr);
+    in.set("soil.ths", f.typed.ths);
+    in.set("soil.alpha", f.typed.alpha);
+    in.set("soil.n", f.typed.n);
+    in.set("soil.expo", f.typed.expo);
+    in.set("soil.ks", f.typed.ks);
   }
   in.set("spacing", f.spacing);
   in.set("source", f.source);
@@ -53,7 +60,9 @@ std::string answers(const Furrow& f) {
   if (f.texture_class != 0) {
     out << "1\n2\n" << f.texture_class << "\n0\n";
   } else {
-    out << kGardnerSoil;
+    const TypedSoil& t = f.typed;
+    out << "1\n1\n0\n0\n0\n" << t.thr << " " << t.ths << "\n" << t.alpha << " " << t.n << "\n" << t.expo << "\n"
+        << t.ks << "\n1\n0\n";
   }
   out << "4\n3\n" << f.spacing << "\n" << f.source << "\n" << f.et << "\n" << f.root_depth << "\n-1\n6\n";
   return out.str();
@@ -61,12 +70,16 @@ std::string answers(const Furrow& f) {
 
 TEST(FurrowCore, HeadWarningsAndRefusalsAreTheDialogues) {
   const Furrow cases[] = {
-      {"the worked case", 0, 100, 10, 0.5, 50, core::Ending::completed, "", {}},
-      {"evapotranspiration beyond the irrigation", 0, 100, 10, 1, 50, core::Ending::refused,
+      {"the worked case", 0, kGardnerSoil, 100, 10, 0.5, 50, core::Ending::completed, "", {}},
+      {"evapotranspiration beyond the irrigation", 0, kGardnerSoil, 100, 10, 1, 50, core::Ending::refused,
        "Irrigation does not meet evapotranspiration demand", {}},
-      {"a silt", 18, 100, 10, 0.3, 40, core::Ending::completed, "", {}},
-      {"both warnings", 18, 200, 40, -0.1, 30, core::Ending::completed, "",
+      {"a silt", 18, {}, 100, 10, 0.3, 40, core::Ending::completed, "", {}},
+      {"both warnings", 18, {}, 200, 40, -0.1, 30, core::Ending::completed, "",
        {"method not valid for alpha*L>10", "evapotranspiration cannot be <0 !"}},
+      {"a large source on a silty clay", 0, kSiltyClay, 75, 70, 0.5, 40, core::Ending::refused,
+       "Midpoint saturated: the source exceeds what the soil can take in", {}},
+      {"furrows at no distance", 18, {}, 0, 10, 0.3, 40, core::Ending::refused,
+       "Midpoint saturated: the source exceeds what the soil can take in", {}},
   };
   for (const Furrow& f : cases) {
     SCOPED_TRACE(f.what);
@@ -95,7 +108,7 @@ TEST(FurrowCore, HeadWarningsAndRefusalsAreTheDialogues) {
 TEST(FurrowCore, WorkedCaseOfGardnersSoil) {
   // alpha* = 0.02, Q = 100 cm2/d over 100 cm: frac = 0.5, A = 0.02.
   core::Recording run;
-  furrow_irrigation::run(named({"", 0, 100, 10, 0.5, 50, {}, "", {}}), run);
+  furrow_irrigation::run(named({"", 0, kGardnerSoil, 100, 10, 0.5, 50, {}, "", {}}), run);
   EXPECT_NEAR(run.value("gardner_alpha"), 0.02, 1e-12);
   EXPECT_DOUBLE_EQ(run.value("et_fraction"), 0.5);
   EXPECT_NEAR(run.value("midpoint_head"), -255.35, 0.005);
@@ -113,7 +126,7 @@ TEST(FurrowCore, ExitAnswersAreRefused) {
   };
   for (const Case& c : cases) {
     core::Recording run;
-    furrow_irrigation::run(named({"", 18, c.spacing, c.source, 0.3, 40, {}, "", {}}), run);
+    furrow_irrigation::run(named({"", 18, {}, c.spacing, c.source, 0.3, 40, {}, "", {}}), run);
     EXPECT_EQ(run.ending, core::Ending::refused);
     EXPECT_EQ(run.message, c.message);
     EXPECT_EQ(run.inputs.size(), c.inputs);
