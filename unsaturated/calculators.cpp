@@ -4,6 +4,7 @@
 #include "unsaturated/flux_potential.hpp"
 #include "unsaturated/green_ampt.hpp"
 #include "unsaturated/hydraulic_tables.hpp"
+#include "unsaturated/steady_flow.hpp"
 
 namespace quillo {
 
@@ -12,6 +13,7 @@ std::span<const core::Calculator* const> unsaturated_calculators() {
       &functions_of_head::calculator(),
       &functions_of_theta::calculator(),
       &flux_potential::calculator(),
+      &steady_flow::calculator(),
       &evaporation::calculator(),
       &green_ampt::calculator(),
   };
