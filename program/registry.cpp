@@ -24,7 +24,7 @@ constexpr Calculator kCalculators[] = {
     {Menu::unsaturated, 3, " Matrix flux potential between 2 reference pressures 3", 4,
      [](Run& r) { flux_potential_dialogue(r.io, r.functions()); }},
     {Menu::unsaturated, 4, " Steady-state vertical flow from or to groundwater   4", 5,
-     [](Run& r) { steady_vertical_flow(r.io, r.soil, r.last, r.layered); }},
+     [](Run& r) { steady_vertical_flow(r.io, r.functions(), r.layered); }},
     {Menu::unsaturated, 5, " Drying of bare soil by evaporation                  5", 6,
      [](Run& r) { evaporation_dialogue(r.io, r.functions(), r.drying_time); }},
     {Menu::unsaturated, 6, " Internal drainage, bottom boundary: pressure head   6", 7,

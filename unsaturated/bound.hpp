@@ -1,5 +1,5 @@
-// Switching the soil of the three-layer profile into the soil record as the
-// steady-flow integration climbs.
+// Switching the soil of the three-layer profile into a soil record as the
+// steady-flow integration climbs (its own copy of the soil, never the run's).
 #pragma once
 
 #include "soil/soil.hpp"

@@ -6,6 +6,7 @@
 #include "unsaturated/hydraulic_tables.hpp"
 #include "unsaturated/infiltration.hpp"
 #include "unsaturated/internal_drainage.hpp"
+#include "unsaturated/steady_flow.hpp"
 #include "unsaturated/unit_gradient.hpp"
 
 namespace quillo {
@@ -15,6 +16,7 @@ std::span<const core::Calculator* const> unsaturated_calculators() {
       &functions_of_head::calculator(),
       &functions_of_theta::calculator(),
       &flux_potential::calculator(),
+      &steady_flow::calculator(),
       &evaporation::calculator(),
       &internal_drainage::calculator(),
       &unit_gradient_drainage::calculator(),

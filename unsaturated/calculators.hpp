@@ -23,9 +23,8 @@ void flux_potential_dialogue(Dialogue& io, const HydraulicFunctions& soil);  // 
 
 // steady_flow.cpp: with a layered profile, layers 2 and 3 are typed into
 // `profile` (layer 1 is the soil), which keeps them for the next use; the
-// soil is switched layer by layer during the integration and holds layer 1
-// again on the way out.
-void steady_vertical_flow(Dialogue& io, Soil& soil, LastEvaluation& last, Layered& profile);
+// soil itself is never changed.
+void steady_vertical_flow(Dialogue& io, const HydraulicFunctions& soil, Layered& profile);
 
 // evaporation.cpp and unit_gradient.cpp share the last drying time.
 void evaporation_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& time);

@@ -32,10 +32,27 @@ Diffusivities diffusivities(const Soil& soil, const Inputs& in) {
   return d;
 }
 
+std::string_view message(NoEvaporation why) {
+  switch (why) {
+    case NoEvaporation::below_residual: return "No evaporation: a water content at or below the residual water content";
+    case NoEvaporation::wetter_surface: return "No evaporation: the surface is wetter than the inside";
+    case NoEvaporation::none: break;
+  }
+  return "";
+}
+
 Result drying(const Inputs& in, const Diffusivities& d, double time) {
   Result r;
   r.time = time;
   r.drying_time = time;
+  if (std::isnan(d.surface) || std::isnan(d.inside)) {
+    r.refused = NoEvaporation::below_residual;
+    return r;
+  }
+  if (in.theta_inside < in.theta_surface) {
+    r.refused = NoEvaporation::wetter_surface;
+    return r;
+  }
   const double dtheta = in.theta_inside - in.theta_surface;
   // Only the surface diffusivity enters the solution.
   const double t = time;
@@ -120,6 +137,12 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
     if (restarts(t)) return events.end(core::Ending::refused, "times: a time below 1e-6 d starts the calculator again");
   }
   const Diffusivities d = diffusivities(soil, in);
+  // Whether there is evaporation depends on the water contents alone.
+  if (const NoEvaporation why = drying(in, d, times.front()).refused; why != NoEvaporation::none) {
+    events.input(schema().inputs[kThetaInside], in.theta_inside);
+    events.input(schema().inputs[kThetaSurface], in.theta_surface);
+    return events.end(core::Ending::refused, message(why));
+  }
   publish(in, d, events);
   const std::size_t rows = events.table(schema().tables[kDryingTable]);
   for (const double t : times) events.row(rows, row(drying(in, d, t)));
@@ -141,6 +164,9 @@ const ProgramFormat kEcho(
     "' diff inside= ',E12.4, 5X,              'diff surface =',E12.4, 5X,'time=',F9.4,//,"
     "                       '     time         q            integral q(t)dt ')");
 const ProgramFormat kRow("(3X,3E13.5)");
+const ProgramFormat kBelowResidual(
+    "(/,2X,'No evaporation: a water content at or below the residual water content')");
+const ProgramFormat kWetterSurface("(/,2X,'No evaporation: the surface is wetter than the inside')");
 
 // The table of the current pair of water contents: a new pair starts a new one.
 struct DryingRows {
@@ -197,6 +223,11 @@ Next drying_dialogue(Dialogue& io, const HydraulicFunctions& soil, DryingTime& t
 
     const Result r = drying(in, d, t);
     time.days = r.drying_time;
+    if (r.refused != NoEvaporation::none) {
+      io.say({" ", message(r.refused)});
+      io.report(r.refused == NoEvaporation::below_residual ? kBelowResidual : kWetterSurface);
+      continue;
+    }
     io.say({"        time            q       sum (q(t)*dt)"});
     io.report(kEcho, {in.theta_inside, in.theta_surface, d.inside, d.surface, r.time});
     drying_rows_for(io, drying_table, in, d);

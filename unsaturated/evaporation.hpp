@@ -31,7 +31,14 @@ struct Diffusivities {
 // vangen at the surface water content, then at the inside one.
 Diffusivities diffusivities(const Soil& soil, const Inputs& in);
 
+// Why a pass gives no evaporation: the diffusivity of a water content at or
+// below the residual one is not a number, and a surface wetter than the
+// inside would take water up instead.
+enum class NoEvaporation { none, below_residual, wetter_surface };
+std::string_view message(NoEvaporation why);
+
 struct Result {
+  NoEvaporation refused = NoEvaporation::none;  // none: the rate and the cumulative evaporation hold
   double time = 0;         // d since the second stage of drying began
   double rate = 0;         // evaporation rate q at that time, cm/d
   double cumulative = 0;   // cumulative evaporation E since the second stage began, cm
@@ -39,7 +46,8 @@ struct Result {
 };
 
 // With dtheta = theta_inside - theta_surface and the surface diffusivity Ds:
-//   q = sqrt(Ds/(pi t)) dtheta,  E = 2 sqrt(Ds t/pi) dtheta.
+//   q = sqrt(Ds/(pi t)) dtheta,  E = 2 sqrt(Ds t/pi) dtheta;
+// or the reason there is none (both diffusivities tested first).
 Result drying(const Inputs& in, const Diffusivities& d, double time);
 
 // A row of the drying table: t, q and E.
@@ -49,8 +57,8 @@ std::array<double, 3> row(const Result& r);
 void publish(const Inputs& in, const Diffusivities& d, core::Events& events);
 
 const core::CalculatorSchema& schema();
-// The dialogue's exit answers (a water content of zero or less) and a time
-// that would start it again are refused.
+// The dialogue's exit answers (a water content of zero or less), a time that
+// would start it again and a pass without evaporation are refused.
 void run(const core::NamedInputs& inputs, core::Events& events);
 const core::Calculator& calculator();
 

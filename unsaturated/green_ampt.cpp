@@ -39,6 +39,8 @@ std::array<double, 3> front_row(double conds, const Proposal& p, double front_he
 
 double front_head_used(double given) { return std::fabs(given); }
 
+bool refuses(const Proposal& p) { return p.dtheta <= 0; }
+
 namespace {
 
 enum In { kInitialHead, kFrontHead };
@@ -82,10 +84,15 @@ const core::CalculatorSchema& schema() {
   return s;
 }
 
-void publish(const Proposal& p, double front_head, core::Events& events) {
+void publish_inputs(const Proposal& p, double front_head, core::Events& events) {
   const core::CalculatorSchema& s = schema();
   events.input(s.inputs[kInitialHead], p.initial_head);
   events.input(s.inputs[kFrontHead], front_head);
+}
+
+void publish(const Proposal& p, double front_head, core::Events& events) {
+  const core::CalculatorSchema& s = schema();
+  publish_inputs(p, front_head, events);
   events.result(s.results[kDeltaTheta], p.dtheta);
   events.result(s.results[kPhi], p.phi);
   events.result(s.results[kProposed], p.front_head);
@@ -97,6 +104,10 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   const Soil& soil = std::get<Soil>(made);
   const Proposal p = propose(soil, inputs.number("antecedent_head"));
   const double front_head = front_head_used(inputs.number("front_head"));
+  if (refuses(p)) {
+    publish_inputs(p, front_head, events);
+    return events.end(core::Ending::refused, kWetSoil);
+  }
   publish(p, front_head, events);
   const std::size_t rows = events.table(schema().tables[kFrontTable]);
   for (std::int32_t j = 1; j <= kDepths; ++j) events.row(rows, front_row(soil.conds, p, front_head, j));
@@ -120,6 +131,7 @@ const ProgramFormat kHeading(
     "2X,' Front depth     time          cumulative infiltration',/,    "
     "2X,'  cm             minutes           cm' )");
 const ProgramFormat kRow("(2X,F4.0, 11X,E12.4, 5X,E14.5)");
+const ProgramFormat kWetSoilRecord("(/,2X,'No infiltration: the soil is wetter than 0.95 of saturation')");
 
 void write_entry(Dialogue& io) {
   io.say({"           "});
@@ -152,6 +164,12 @@ void green_ampt_dialogue(Dialogue& io, const HydraulicFunctions& soil) {
     io.read("pressure head at wetting front", typed);
     const double front_head = front_head_used(typed);
     DialogueEvents events(io);
+    if (refuses(p)) {
+      publish_inputs(p, front_head, events);
+      io.say({" ", kWetSoil});
+      io.report(kWetSoilRecord);
+      continue;
+    }
     publish(p, front_head, events);
     // Sharp wetting front below a saturated surface without ponding depth:
     // front depth, time to reach it (minutes) and cumulative infiltration.

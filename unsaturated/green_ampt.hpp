@@ -24,6 +24,11 @@ struct Proposal {
 };
 Proposal propose(const Soil& soil, double initial_head);
 
+// A soil wetter than 0.95 of saturation gains no water behind the front
+// (dtheta <= 0): no infiltration to tabulate.
+bool refuses(const Proposal& p);
+inline constexpr std::string_view kWetSoil = "No infiltration: the soil is wetter than 0.95 of saturation";
+
 // The front depths of the table, 1 to 60 cm.
 inline constexpr std::int32_t kDepths = 60;
 
@@ -35,10 +40,13 @@ std::array<double, 3> front_row(double conds, const Proposal& p, double front_he
 // The front head used: the absolute value of the one given.
 double front_head_used(double given);
 
-// The inputs (front head as used) and the first stage's results, in the order of the schema.
+// The inputs (front head as used) and the first stage's results, in the order
+// of the schema; the inputs alone for a pass that refuses.
 void publish(const Proposal& p, double front_head, core::Events& events);
+void publish_inputs(const Proposal& p, double front_head, core::Events& events);
 
 const core::CalculatorSchema& schema();
+// A soil wetter than 0.95 of saturation is refused.
 void run(const core::NamedInputs& inputs, core::Events& events);
 const core::Calculator& calculator();
 

@@ -3,17 +3,312 @@
 // series of upward fluxes, in a homogeneous soil or a profile of three layers.
 #include "unsaturated/steady_flow.hpp"
 
-#include <array>
-#include <cmath>
 #include <string>
-#include <vector>
+#include <variant>
 
+#include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
-#include "unsaturated/bound.hpp"
+#include "soil/soil_factory.hpp"
 #include "unsaturated/calculators.hpp"
-#include "unsaturated/inverse_evaluation.hpp"
 
 namespace quillo {
+namespace steady_flow {
+
+std::optional<DroughtPoint> drought_point(const Soil& soil) {
+  if (soil.bimodal != 0) return std::nullopt;
+  const double theta63 = vangen_from_suction(soil, 63).theta;
+  const double theta15800 = vangen_from_suction(soil, 15800).theta;
+  const HydraulicState at = vangen_from_water_content(soil, (theta63 - theta15800) * 0.5 + theta15800).value();
+  return DroughtPoint{-at.h, at.theta};
+}
+
+bool refuses_layers(const Soil& soil) { return soil.bimodal == 1; }
+
+void take_first_layer(Layered& l, const Soil& p) {
+  l.thr[0] = p.thr;
+  l.ths[0] = p.ths;
+  l.alpha[0] = p.alpha;
+  l.n[0] = p.n;
+  l.m[0] = p.m;
+  l.expo[0] = p.expo;
+  l.conds[0] = p.conds;
+}
+
+FirstStep first_step(double conds, double q) {
+  FirstStep first{conds <= 5 ? 0.25 : 0.5, false};
+  if (conds < 10 && q / conds <= -0.5) first = {double(0.1f), true};
+  return first;
+}
+
+bool accepts_top_head(double hp_top) { return hp_top <= -10; }
+
+std::array<double, kFluxes> fluxes() {
+  std::array<double, kFluxes> q{};
+  for (std::int32_t j = 1; j <= 25; ++j) q[j - 1] = double(0.02f) * j;
+  return q;
+}
+
+HeadHeight height_of_head(const Soil& soil, const Layered* layers, double q, double hp_top) {
+  Soil layer = soil;  // the soil at the current elevation
+  HeadHeight out;
+  double z = 0;
+  if (layers) bound(layer, *layers, 0);
+  double h = 0;
+  // Suction steps grow with suction, so every top head is reached; dz/dh = K/(K + q).
+  do {
+    const double dh = h / 400 + double(0.2f);
+    h = h + dh / 2;
+    const HydraulicState middle = vangen_from_suction(layer, h);
+    const double k = middle.k;
+    out.last_theta = middle.theta;
+    h = h + dh / 2;
+    z = z + k * dh / (q + k);
+    if (layers) bound(layer, *layers, z);
+  } while (h < -hp_top);
+  out.z = z;
+  out.h = h;
+  return out;
+}
+
+std::vector<HeadHeight> heights_of_head(const Soil& soil, std::span<const double> fluxes, double hp_top) {
+  std::vector<HeadHeight> heights(fluxes.size());
+  double h = 0;
+  double last_theta = 0;
+  // height_of_head's march, with each flux's z as it would have it.
+  do {
+    const double dh = h / 400 + double(0.2f);
+    h = h + dh / 2;
+    const HydraulicState middle = vangen_from_suction(soil, h);
+    const double k = middle.k;
+    last_theta = middle.theta;
+    h = h + dh / 2;
+    for (std::size_t j = 0; j < fluxes.size(); ++j) {
+      heights[j].z = heights[j].z + k * dh / (fluxes[j] + k);
+    }
+  } while (h < -hp_top);
+  for (HeadHeight& height : heights) {
+    height.h = h;
+    height.last_theta = last_theta;
+  }
+  return heights;
+}
+
+std::array<HeadHeight, kFluxes> heights(const Soil& soil, const Layered* layers, double hp_top) {
+  const std::array<double, kFluxes> q = fluxes();
+  std::array<HeadHeight, kFluxes> out{};
+  if (layers) {
+    for (std::size_t j = 0; j < kFluxes; ++j) out[j] = height_of_head(soil, layers, q[j], hp_top);
+    return out;
+  }
+  // Without layers every flux climbs the same suction steps: K once per step.
+  const std::vector<HeadHeight> homogeneous = heights_of_head(soil, q, hp_top);
+  for (std::size_t j = 0; j < kFluxes; ++j) out[j] = homogeneous[j];
+  return out;
+}
+
+namespace {
+
+enum In {
+  kLayered,
+  kLayer2Bottom,
+  kLayer3Bottom = kLayer2Bottom + 7,
+  kOption = kLayer3Bottom + 7,
+  kFlux,
+  kLimit,
+  kTopHead,
+};
+enum Out { kElevationReached, kHeadReached, kDroughtPoint };
+enum Table { kProfileTable, kHeightsTable };
+
+// Option 1: the rows of the report and the finishing row, elevation upward.
+const tables::TableSpec kProfile{
+    .what = "profile",
+    .title = "Pressure head profile above the water table",
+    .columns = {{"z", "cm"}, {"hp", "cm"}},
+    .charts = {tables::LineChart{.x = {.column = 1}, .series = {0}}}};
+
+// Option 2: the 25 fluxes and the heights at which the top pressure head is reached.
+const tables::TableSpec kHeights{
+    .what = "heights",
+    .title = "Height above the water table reaching the top pressure head",
+    .columns = {{"q", "cm/d"}, {"z", "cm"}},
+    .charts = {tables::LineChart{.x = {.column = 0}, .series = {1}}}};
+
+// The six parameters of a typed layer, with their units, as the values file names them.
+struct LayerParameter {
+  const char* name;
+  const char* label;
+  const char* unit;
+  const char* meaning;
+};
+constexpr LayerParameter kLayerParameters[] = {
+    {"bottom", "lowest elevation", "cm", "lowest elevation above the water table"},
+    {"thr", "thr", "cm3/cm3", "residual water content"},
+    {"ths", "ths", "cm3/cm3", "saturated water content"},
+    {"alpha", "alpha", "1/cm", "van Genuchten alpha"},
+    {"n", "n", "-", "van Genuchten n"},
+    {"expo", "expo", "-", "Mualem tortuosity exponent"},
+    {"ks", "Ks", "cm/d", "saturated conductivity"},
+};
+
+core::CalculatorSchema make_schema() {
+  using core::InputSpec;
+  using core::ValueKind;
+  const core::Applies layered{"layered", {1}};
+  const core::Applies profile{"option", {1}};
+  const core::Applies heights{"option", {2}};
+  core::CalculatorSchema s;
+  s.name = "steady-vertical-flow";
+  s.title = "Steady vertical flow";
+  s.summary = "Steady upward or downward flow above a water table: a pressure head profile, or heights for 25 fluxes";
+  s.topic = core::Topic::unsaturated;
+  s.uses_soil = true;
+  s.inputs.push_back({"layered", "", "1: a profile of three layers, the soil being layer 1; 0: the soil alone",
+                      ValueKind::integer, 0.0, 0, 1});
+  for (const int layer : {2, 3}) {
+    const std::string number = std::to_string(layer);
+    for (const LayerParameter& p : kLayerParameters) {
+      s.inputs.push_back({"layer" + number + "_" + p.name, p.unit, std::string(p.meaning) + " of layer " + number,
+                          ValueKind::number, {}, -core::unbounded, core::unbounded, layered,
+                          "layer " + number + " " + p.label});
+    }
+  }
+  s.inputs.push_back({"option", "",
+                      "1: the pressure head profile for one flux; 2: the heights of a top pressure head for 25 "
+                      "upward fluxes",
+                      ValueKind::integer, 1.0, 1, 2});
+  s.inputs.push_back({"flux", "cm/d", "flux q, positive upward, negative downward", ValueKind::number, {},
+                      -core::unbounded, core::unbounded, profile, "flux q (upward positive)"});
+  s.inputs.push_back({"limit", "cm", "q >= 0: the smallest pressure head wanted; q < 0: the greatest elevation",
+                      ValueKind::number, {}, -core::unbounded, core::unbounded, profile});
+  s.inputs.push_back({"top_head", "cm", "top boundary pressure head, -10 or lower", ValueKind::number, {},
+                      -core::unbounded, -10, heights, "top pressure head"});
+  s.results = {
+      {"elevation_reached", "cm", "elevation where the profile ended", "elevation reached"},
+      {"head_reached", "cm", "pressure head where the profile ended", "pressure head there"},
+      {"drought_point_head", "cm", "pressure head of the drought point (homogeneous unimodal soil)",
+       "drought point pressure head"},
+  };
+  s.tables = {kProfile, kHeights};
+  return s;
+}
+
+// The limit under the name people read for it: a pressure head for rising
+// water, an elevation for percolation.
+const core::InputSpec& limit_spec(double q) {
+  static const core::InputSpec smallest_head = [] {
+    core::InputSpec spec = schema().inputs[kLimit];
+    spec.label = "smallest pressure head";
+    return spec;
+  }();
+  static const core::InputSpec greatest_elevation = [] {
+    core::InputSpec spec = schema().inputs[kLimit];
+    spec.label = "greatest elevation";
+    return spec;
+  }();
+  return q >= 0 ? smallest_head : greatest_elevation;
+}
+
+}  // namespace
+
+const core::CalculatorSchema& schema() {
+  static const core::CalculatorSchema s = make_schema();
+  return s;
+}
+
+void publish_layers(const Layered& l, core::Events& events) {
+  const core::CalculatorSchema& s = schema();
+  for (const int i : {1, 2}) {
+    const int first = i == 1 ? kLayer2Bottom : kLayer3Bottom;
+    const double values[] = {l.low_bound[i], l.thr[i], l.ths[i], l.alpha[i], l.n[i], l.expo[i], l.conds[i]};
+    for (int p = 0; p < 7; ++p) events.input(s.inputs[first + p], values[p]);
+  }
+}
+
+void publish_profile_inputs(double q, double lim, core::Events& events) {
+  events.input(schema().inputs[kFlux], q);
+  events.input(limit_spec(q), lim);
+}
+
+void publish_profile(const Profile& profile, core::Events& events) {
+  events.result(schema().results[kElevationReached], profile.z);
+  events.result(schema().results[kHeadReached], -profile.h);
+}
+
+void publish_heights_inputs(double hp_top, const std::optional<DroughtPoint>& drought, core::Events& events) {
+  events.input(schema().inputs[kTopHead], hp_top);
+  if (drought) events.result(schema().results[kDroughtPoint], drought->hp);
+}
+
+void run(const core::NamedInputs& inputs, core::Events& events) {
+  const auto made = soil_from_inputs(inputs);
+  if (const std::string* why = std::get_if<std::string>(&made)) return events.end(core::Ending::refused, *why);
+  const Soil& soil = std::get<Soil>(made);
+  const core::CalculatorSchema& s = schema();
+  const bool layered = inputs.integer("layered") == 1;
+  if (layered && refuses_layers(soil)) return events.end(core::Ending::refused, kNoBimodalLayers);
+  Layered profile;
+  if (layered) {
+    take_first_layer(profile, soil);
+    for (const int i : {1, 2}) {
+      const int first = i == 1 ? kLayer2Bottom : kLayer3Bottom;
+      double* fields[] = {&profile.low_bound[i], &profile.thr[i],  &profile.ths[i],  &profile.alpha[i],
+                          &profile.n[i],         &profile.expo[i], &profile.conds[i]};
+      for (int p = 0; p < 7; ++p) *fields[p] = inputs.number(s.inputs[first + p].name);
+    }
+    profile.low_bound[3] = 10000;
+    publish_layers(profile, events);
+  }
+  const Layered* layers = layered ? &profile : nullptr;
+
+  if (inputs.integer("option") == 2) {
+    const double hp_top = inputs.number("top_head");
+    if (!accepts_top_head(hp_top)) return events.end(core::Ending::refused, kTopHeadRefusal);
+    publish_heights_inputs(hp_top, layered ? std::nullopt : drought_point(soil), events);
+    const std::array<double, kFluxes> q = fluxes();
+    const std::array<HeadHeight, kFluxes> z = heights(soil, layers, hp_top);
+    const std::size_t rows = events.table(s.tables[kHeightsTable]);
+    for (std::size_t j = 0; j < kFluxes; ++j) events.row(rows, std::array<double, 2>{q[j], z[j].z});
+    return events.end(core::Ending::completed, "");
+  }
+
+  const double q = inputs.number("flux");
+  const double lim = inputs.number("limit");
+  publish_profile_inputs(q, lim, events);
+  const FirstStep first = first_step(soil.conds, q);
+  if (first.near_saturation) {
+    events.notice("Warning, soil may get close to saturation and solution might be instable");
+    events.notice("Check: Is K of final hp approaching given q ?");
+  }
+  const std::size_t rows = events.table(s.tables[kProfileTable]);
+  const Profile profile_end = integrate_profile(soil, layers, q, lim, first.dz, [&](double z, double hp) {
+    events.row(rows, std::array<double, 2>{z, hp});
+  });
+  if (profile_end.end != ProfileEnd::limit) {
+    events.row(rows, std::array<double, 2>{profile_end.z, -profile_end.h});
+  }
+  publish_profile(profile_end, events);
+  switch (profile_end.end) {
+    case ProfileEnd::limit: events.notice("done, limit reached"); break;
+    case ProfileEnd::converged:
+    case ProfileEnd::step_limit:
+      if (q > 0) events.notice("z does not change any more");
+      if (q < 0) events.notice("hp does not change any more");
+      break;
+  }
+  if (profile_end.end == ProfileEnd::step_limit) {
+    return events.end(core::Ending::no_convergence, "the profile did not settle within 1000000 steps");
+  }
+  events.end(core::Ending::completed, "");
+}
+
+const core::Calculator& calculator() {
+  static const core::Calculator c{schema, run};
+  return c;
+}
+
+}  // namespace steady_flow
+
 namespace {
 
 const ProgramFormat kLayerTable(
@@ -35,132 +330,11 @@ const ProgramFormat kConsoleTitle(
     "(//,'  Steady-state vertical flow, ',                         "
     "'UPWARD POSITIVE, DOWNWARD NEGATIVE ',/)");
 
-// Option 1: the rows of the report and the finishing row, elevation upward.
-const tables::TableSpec kProfile{
-    .what = "profile",
-    .title = "Pressure head profile above the water table",
-    .columns = {{"z", "cm"}, {"hp", "cm"}},
-    .charts = {tables::LineChart{.x = {.column = 1}, .series = {0}}}};
-
-// Option 2: the 25 fluxes and the heights at which the top pressure head is reached.
-const tables::TableSpec kHeights{
-    .what = "heights",
-    .title = "Height above the water table reaching the top pressure head",
-    .columns = {{"q", "cm/d"}, {"z", "cm"}},
-    .charts = {tables::LineChart{.x = {.column = 0}, .series = {1}}}};
-
-}  // namespace
-
-Profile integrate_profile(Soil& soil, LastEvaluation& last, const Layered* layers, double q, double lim,
-                          double first_dz) {
-  const HydraulicFunctions functions(soil, last);
-  Profile out;
-  double dz = first_dz;
-  double z = 0;
-  double h_last = 0;
-  double z_last = 0;
-  double h = 0;
-  double k = soil.conds;
-  if (layers) bound(soil, *layers, 0);
-  for (std::int32_t step = 1;; ++step) {
-    z = z + dz;
-    // Midpoint rule: K half a step up, then the full step with that K.
-    const double half = dz * 0.5 * (q / k + 1);
-    h = h + half;
-    k = functions.at_suction(h).k;
-    h = h - half;
-    const double dh = (q / k + 1) * dz;
-    h = h + dh;
-
-    // Rows thin out as the profile grows: by suction for rising water, by
-    // elevation for percolation.
-    const bool row_due = q >= 0 ? std::fabs(h - h_last) >= std::fabs(h) / 50 + 2
-                                : std::fabs(z - z_last) >= z / 10 + 2;
-    if (row_due) {
-      out.rows.push_back({z, -h});
-      h_last = h;
-      z_last = z;
-    }
-    const bool at_limit = q >= 0 ? h >= -lim : z >= lim;
-    if (at_limit) {
-      out.end = ProfileEnd::limit;
-      break;
-    }
-
-    k = functions.at_suction(h).k;
-    // Upward flow stalls where K falls far below q; no flux (or no
-    // conductivity) keeps the half-centimetre step.
-    dz = std::fmin(std::fabs(k / q), 0.5);
-    if (dz < double(0.001f) || std::fabs(dh) < double(0.001f)) {
-      out.end = ProfileEnd::converged;
-      break;
-    }
-    if (step >= kMaxProfileSteps) {
-      out.end = ProfileEnd::step_limit;
-      break;
-    }
-    if (layers) bound(soil, *layers, z);
-  }
-  out.z = z;
-  out.h = h;
-  return out;
-}
-
-HeadHeight height_of_head(Soil& soil, LastEvaluation& last, const Layered* layers, double q, double hp_top) {
-  const HydraulicFunctions functions(soil, last);
-  double z = 0;
-  if (layers) bound(soil, *layers, 0);
-  double h = 0;
-  // Suction steps grow with suction, so every top head is reached; dz/dh = K/(K + q).
-  do {
-    const double dh = h / 400 + double(0.2f);
-    h = h + dh / 2;
-    const double k = functions.at_suction(h).k;
-    h = h + dh / 2;
-    z = z + k * dh / (q + k);
-    if (layers) bound(soil, *layers, z);
-  } while (h < -hp_top);
-  return {z, h};
-}
-
-std::vector<HeadHeight> heights_of_head(const Soil& soil, LastEvaluation& last, std::span<const double> fluxes,
-                                        double hp_top) {
-  const HydraulicFunctions functions(soil, last);
-  std::vector<HeadHeight> heights(fluxes.size());
-  double h = 0;
-  // height_of_head's march, with each flux's z as it would have it.
-  do {
-    const double dh = h / 400 + double(0.2f);
-    h = h + dh / 2;
-    const double k = functions.at_suction(h).k;
-    h = h + dh / 2;
-    for (std::size_t j = 0; j < fluxes.size(); ++j) {
-      heights[j].z = heights[j].z + k * dh / (fluxes[j] + k);
-    }
-  } while (h < -hp_top);
-  for (HeadHeight& height : heights) height.h = h;
-  return heights;
-}
-
-namespace {
-
-// Water content halfway between 63 cm and 15800 cm suction, and its pressure head.
-double drought_point(const HydraulicFunctions& soil) {
-  const double theta63 = soil.at_suction(63).theta;
-  const double theta15800 = soil.at_suction(15800).theta;
-  return -state_at_water_content(soil, (theta63 - theta15800) * 0.5 + theta15800).h;
-}
-
-// Layer 1 is the current soil; layers 2 and 3 are typed.
+// Layer 1 is the current soil; layers 2 and 3 are typed into the run's profile,
+// so that an answer without a value keeps the last profile's.
 void enter_layers(Dialogue& io, const Soil& p, Layered& l) {
   io.say({" Parameters given assumed to be valid in lowest layer (1), 3 layers assumed "});
-  l.thr[0] = p.thr;
-  l.ths[0] = p.ths;
-  l.alpha[0] = p.alpha;
-  l.n[0] = p.n;
-  l.m[0] = p.m;
-  l.expo[0] = p.expo;
-  l.conds[0] = p.conds;
+  steady_flow::take_first_layer(l, p);
   for (std::int32_t k = 2; k <= 3; ++k) {
     const int i = k - 1;
     io.say({" Lowest elevation of layer #", k, "(give cm above water table):"});
@@ -172,17 +346,8 @@ void enter_layers(Dialogue& io, const Soil& p, Layered& l) {
       k = 1;  // the layer input starts again at layer 2
     }
   }
-  for (std::int32_t k = 2; k <= 3; ++k) {
-    const int i = k - 1;
-    const std::string layer = "layer " + std::to_string(k) + " ";
-    io.input(layer + "lowest elevation", l.low_bound[i], "cm");
-    io.input(layer + "thr", l.thr[i], "cm3/cm3");
-    io.input(layer + "ths", l.ths[i], "cm3/cm3");
-    io.input(layer + "alpha", l.alpha[i], "1/cm");
-    io.input(layer + "n", l.n[i], "-");
-    io.input(layer + "expo", l.expo[i], "-");
-    io.input(layer + "Ks", l.conds[i], "cm/d");
-  }
+  DialogueEvents events(io);
+  steady_flow::publish_layers(l, events);
   const std::array<FormatItem, 24> items{
       std::int32_t(1), l.low_bound[0], l.thr[0], l.ths[0], l.alpha[0], l.n[0], l.expo[0], l.conds[0],
       std::int32_t(2), l.low_bound[1], l.thr[1], l.ths[1], l.alpha[1], l.n[1], l.expo[1], l.conds[1],
@@ -190,16 +355,16 @@ void enter_layers(Dialogue& io, const Soil& p, Layered& l) {
   io.report(kLayerTable, items);
 }
 
-void closing(Dialogue& io, Soil& soil, const Layered* layers) {
+void closing(Dialogue& io) {
   io.say({" Job finished, for results see output file "});
   io.say({" ========================================= "});
   io.say({"                                           "});
-  if (layers) bound(soil, *layers, 0);  // the soil is layer 1 again
 }
 
 // Option 1: the pressure head profile for one flux. Returns false when the
 // limit ended it (no closing block then).
-bool profile_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layered* layers) {
+bool profile_option(Dialogue& io, const HydraulicFunctions& soil, const Layered* layers) {
+  using namespace steady_flow;
   io.say({" flow rate, cm/day : "});
   io.say({" please note: q is positive upward, negative q means downward flow "});
   double q = 0;
@@ -207,32 +372,28 @@ bool profile_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
   io.say({" smallest desirable hp in case of q>0 or greatest z in case of q<0 "});
   double lim = 0;
   io.read("limit", lim);
-  io.input("flux q (upward positive)", q, "cm/d");
-  io.input(q >= 0 ? "smallest pressure head" : "greatest elevation", lim, "cm");
+  DialogueEvents events(io);
+  publish_profile_inputs(q, lim, events);
 
-  const double conds = soil.conds;
-  double first_dz = conds <= 5 ? 0.25 : 0.5;
+  const FirstStep first = first_step(soil.parameters().conds, q);
   io.report(kFlux, {q});
   io.show_and_report(kProfileHeading);
-  // Percolation near Ks in a slowly conducting soil: start with a short step.
-  if (conds < 10 && q / conds <= -0.5) {
+  if (first.near_saturation) {
     io.say({" Warning, soil may get close to saturation and solution might be instable "});
     io.say({" Check: Is K of final hp approaching given q ?"});
-    first_dz = double(0.1f);
   }
 
-  const Profile profile = integrate_profile(soil, last, layers, q, lim, first_dz);
-  tables::Table rows = io.open_table(kProfile);
-  for (const ProfileRow& r : profile.rows) io.report(kProfileRow, {r.z, r.hp}, rows);
-  io.result("elevation reached", profile.z, "cm");
-  io.result("pressure head there", -profile.h, "cm");
+  tables::Table rows = io.open_table(schema().tables[kProfileTable]);
+  const Profile profile = integrate_profile(soil.parameters(), layers, q, lim, first.dz,
+                                            [&](double z, double hp) { io.report(kProfileRow, {z, hp}, rows); });
+  soil.last().theta = profile.last_theta;
+  publish_profile(profile, events);
 
   if (profile.end == ProfileEnd::limit) {
     io.say({" done, limit reached "});
     io.say({" z,h:  ", profile.z, -profile.h});
     io.say({" ====================== "});
     io.say({"                     "});
-    if (layers) bound(soil, *layers, 0);
     return false;
   }
   io.show_and_report(kProfileRow, {profile.z, -profile.h}, rows);
@@ -245,49 +406,49 @@ bool profile_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layere
 }
 
 // Option 2: the height at which one top pressure head is reached, for 25 upward fluxes.
-void heights_option(Dialogue& io, Soil& soil, LastEvaluation& last, const Layered* layers, double hp_dry) {
+void heights_option(Dialogue& io, const HydraulicFunctions& soil, const Layered* layers,
+                    const std::optional<steady_flow::DroughtPoint>& drought) {
+  using namespace steady_flow;
+  // The drought point is a hint for a homogeneous soil only.
+  const std::optional<DroughtPoint> hint = layers ? std::nullopt : drought;
   double hp_top = 0;
   for (;;) {
     io.say({" Make sure sat.conductivity is given in cm per day!"});
-    if (!layers && soil.bimodal == 0) {
-      io.say({"For orientation: h of drought point is ", hp_dry, " cm"});
-    }
+    if (hint) io.say({"For orientation: h of drought point is ", hint->hp, " cm"});
     io.say({" Top boundary pressure head chosen hp= "});
     io.read("top boundary pressure head", hp_top);
-    if (hp_top <= -10) break;
+    if (accepts_top_head(hp_top)) break;
     io.say({" wrong value, hp<-30  cm expected"});
   }
-  io.input("top pressure head", hp_top, "cm");
-  if (!layers && soil.bimodal == 0) io.result("drought point pressure head", hp_dry, "cm");
-  std::array<double, 25> fluxes{};
-  for (std::int32_t j = 1; j <= 25; ++j) fluxes[j - 1] = double(0.02f) * j;
-  // Without layers every flux climbs the same suction steps: K once per step.
-  std::vector<HeadHeight> homogeneous;
-  if (!layers) homogeneous = heights_of_head(soil, last, fluxes, hp_top);
+  DialogueEvents events(io);
+  publish_heights_inputs(hp_top, hint, events);
+  const std::array<double, kFluxes> q = fluxes();
+  const std::array<HeadHeight, kFluxes> z = heights(soil.parameters(), layers, hp_top);
+  soil.last().theta = z.back().last_theta;
   std::vector<FormatItem> table;
-  for (std::int32_t j = 1; j <= 25; ++j) {
-    const double q = fluxes[j - 1];
-    const double z = layers ? height_of_head(soil, last, layers, q, hp_top).z : homogeneous[j - 1].z;
-    io.say({" q,z ", q, z});
-    table.push_back(q);
-    table.push_back(z);
+  for (std::size_t j = 0; j < kFluxes; ++j) {
+    io.say({" q,z ", q[j], z[j].z});
+    table.push_back(q[j]);
+    table.push_back(z[j].z);
   }
   io.show(kHeightsHeading, {hp_top});
   io.show(kPairs, table);
   io.report(kHeightsHeading, {hp_top});
-  tables::Table heights = io.open_table(kHeights);
-  io.report(kPairs, table, heights);
+  tables::Table heights_table = io.open_table(schema().tables[kHeightsTable]);
+  io.report(kPairs, table, heights_table);
   io.say({"            "});
 }
 
 }  // namespace
 
-void steady_vertical_flow(Dialogue& io, Soil& soil, LastEvaluation& last, Layered& profile) {
+void steady_vertical_flow(Dialogue& io, const HydraulicFunctions& soil, Layered& profile) {
+  using namespace steady_flow;
+  const Soil& p = soil.parameters();
   for (;;) {
     write_entry_block(io, {kReportTitle, TitleOrder::report_first, nullptr, &kConsoleTitle});
-    io.begin_pass("Steady vertical flow");
-    double hp_dry = 0;
-    if (soil.bimodal == 0) hp_dry = drought_point(HydraulicFunctions(soil, last));
+    io.begin_pass(schema().title);
+    const std::optional<DroughtPoint> drought = drought_point(p);
+    if (drought) soil.last().theta = drought->last_theta;
     profile.low_bound[0] = 0;
     profile.low_bound[1] = 0;
     profile.low_bound[2] = 0;
@@ -298,12 +459,12 @@ void steady_vertical_flow(Dialogue& io, Soil& soil, LastEvaluation& last, Layere
     io.read("layered soil answer", layered_flag);
     const bool layered = layered_flag == 1;
     if (layered) {
-      if (soil.bimodal == 1) {
+      if (refuses_layers(p)) {
         io.say({" Layered soil AND bimodal porosity not implemented"});
         io.say({" Not yet"});
         continue;
       }
-      enter_layers(io, soil, profile);
+      enter_layers(io, p, profile);
     }
 
     io.say({"      "});
@@ -316,11 +477,11 @@ void steady_vertical_flow(Dialogue& io, Soil& soil, LastEvaluation& last, Layere
     io.say({"   "});
     const Layered* layers = layered ? &profile : nullptr;
     if (option == 2) {
-      heights_option(io, soil, last, layers, hp_dry);
-    } else if (!profile_option(io, soil, last, layers)) {
+      heights_option(io, soil, layers, drought);
+    } else if (!profile_option(io, soil, layers)) {
       return;
     }
-    closing(io, soil, layers);
+    closing(io);
     return;
   }
 }

@@ -1,17 +1,52 @@
 // Steady vertical flow above a water table: Darcy's law dh/dz = 1 + q/K(h)
 // for suction h (cm) at elevation z (cm above the table), flux q (cm/d)
 // positive upward. The soil is the one given, or with a layered profile the
-// layer that bound() switches into it as z grows.
+// layer that bound() picks at each elevation, built in a local copy: the soil
+// given is never changed.
 #pragma once
 
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
-#include "soil/hydraulic_functions.hpp"
+#include "core/calculator.hpp"
+#include "soil/soil.hpp"
+#include "soil/vangen.hpp"
+#include "unsaturated/bound.hpp"
 #include "unsaturated/layered.hpp"
 
-namespace quillo {
+namespace quillo::steady_flow {
+
+// The drought point: the pressure head (cm) at the water content halfway
+// between those at 63 cm and 15800 cm suction.
+struct DroughtPoint {
+  double hp = 0;
+  double last_theta = 0;  // water content of the last evaluation (the inverse's), cm3/cm3
+};
+// Empty for a bimodal soil (bimodal other than 0), which has no inverse.
+std::optional<DroughtPoint> drought_point(const Soil& soil);
+
+// A profile of three layers cannot be built on the bimodal model.
+inline constexpr std::string_view kNoBimodalLayers = "Layered soil AND bimodal porosity not implemented";
+bool refuses_layers(const Soil& soil);
+
+// Layer 1 of a profile is the soil: its thr, ths, alpha, n, m, expo and Ks.
+void take_first_layer(Layered& profile, const Soil& soil);
+
+// Option 1: the pressure head profile for one flux.
+
+// The first step (cm): 0.5, or 0.25 in a soil of Ks <= 5 cm/d; 0.1 where
+// percolation near Ks in a slowly conducting soil may come close to
+// saturation (Ks < 10 cm/d and q/Ks <= -0.5), which the pass warns of.
+struct FirstStep {
+  double dz = 0;
+  bool near_saturation = false;
+};
+FirstStep first_step(double conds, double q);
 
 // A profile that neither reaches its limit nor converges (a hydrostatic
 // column with an unreachable limit, a soil without conductivity) is finished
@@ -20,40 +55,120 @@ inline constexpr std::int32_t kMaxProfileSteps = 1'000'000;
 
 enum class ProfileEnd { limit, converged, step_limit };
 
-struct ProfileRow {
-  double z;   // cm above the water table
-  double hp;  // pressure head, cm
-};
-
 struct Profile {
-  std::vector<ProfileRow> rows;  // the rows due for the report, in order
   ProfileEnd end = ProfileEnd::converged;
-  double z = 0;  // where the integration stopped
-  double h = 0;  // suction there
+  double z = 0;           // where the integration stopped, cm
+  double h = 0;           // suction there, cm
+  double last_theta = 0;  // water content of the last evaluation, cm3/cm3
 };
 
 // Pressure head profile for flux q from the water table upward, by the
 // midpoint rule in z with a first step of first_dz. lim is the smallest
 // desirable pressure head for q >= 0 and the greatest elevation for q < 0.
-// With `layers` (nullptr: homogeneous soil) the soil holds the layer of the
-// last elevation afterwards.
-Profile integrate_profile(Soil& soil, LastEvaluation& last, const Layered* layers, double q, double lim,
-                          double first_dz);
+// Rows go to on_row(z, hp) as they fall due: for q >= 0 when the suction has
+// changed by 2 cm plus 2 % since the last row, for q < 0 when the elevation has
+// grown by 2 cm plus 10 %. `layers`: nullptr for a homogeneous soil.
+template <class OnRow>
+Profile integrate_profile(const Soil& soil, const Layered* layers, double q, double lim, double first_dz,
+                          OnRow&& on_row) {
+  Soil layer = soil;  // the soil at the current elevation
+  Profile out;
+  double dz = first_dz;
+  double z = 0;
+  double h_last = 0;
+  double z_last = 0;
+  double h = 0;
+  double k = soil.conds;
+  if (layers) bound(layer, *layers, 0);
+  for (std::int32_t step = 1;; ++step) {
+    z = z + dz;
+    // Midpoint rule: K half a step up, then the full step with that K.
+    const double half = dz * 0.5 * (q / k + 1);
+    h = h + half;
+    const HydraulicState middle = vangen_from_suction(layer, h);
+    k = middle.k;
+    out.last_theta = middle.theta;
+    h = h - half;
+    const double dh = (q / k + 1) * dz;
+    h = h + dh;
+
+    // Rows thin out as the profile grows: by suction for rising water, by
+    // elevation for percolation.
+    const bool row_due = q >= 0 ? std::fabs(h - h_last) >= std::fabs(h) / 50 + 2
+                                : std::fabs(z - z_last) >= z / 10 + 2;
+    if (row_due) {
+      on_row(z, -h);
+      h_last = h;
+      z_last = z;
+    }
+    const bool at_limit = q >= 0 ? h >= -lim : z >= lim;
+    if (at_limit) {
+      out.end = ProfileEnd::limit;
+      break;
+    }
+
+    const HydraulicState end = vangen_from_suction(layer, h);
+    k = end.k;
+    out.last_theta = end.theta;
+    // Upward flow stalls where K falls far below q; no flux (or no
+    // conductivity) keeps the half-centimetre step.
+    dz = std::fmin(std::fabs(k / q), 0.5);
+    if (dz < double(0.001f) || std::fabs(dh) < double(0.001f)) {
+      out.end = ProfileEnd::converged;
+      break;
+    }
+    if (step >= kMaxProfileSteps) {
+      out.end = ProfileEnd::step_limit;
+      break;
+    }
+    if (layers) bound(layer, *layers, z);
+  }
+  out.z = z;
+  out.h = h;
+  return out;
+}
+
+// Option 2: the heights at which a top pressure head is reached.
+
+// The top pressure head must be -10 cm or lower.
+bool accepts_top_head(double hp_top);
+inline constexpr std::string_view kTopHeadRefusal = "wrong value, hp<-30  cm expected";
+
+// The 25 upward fluxes of option 2: 0.02, 0.04, ..., 0.50 cm/d.
+inline constexpr std::size_t kFluxes = 25;
+std::array<double, kFluxes> fluxes();
 
 struct HeadHeight {
-  double z = 0;  // cm above the water table
-  double h = 0;  // the suction reached there, at least -hp_top
+  double z = 0;           // cm above the water table
+  double h = 0;           // the suction reached there, at least -hp_top
+  double last_theta = 0;  // water content of the march's last evaluation, cm3/cm3
 };
 
 // Height above the water table at which the suction reaches -hp_top under the
-// upward flux q, by the midpoint rule in h.
-HeadHeight height_of_head(Soil& soil, LastEvaluation& last, const Layered* layers, double q, double hp_top);
+// upward flux q, by the midpoint rule in h; dz/dh = K/(K + q).
+HeadHeight height_of_head(const Soil& soil, const Layered* layers, double q, double hp_top);
 
 // The same for several upward fluxes in a homogeneous soil. Its suction
 // steps do not depend on the flux, so one march evaluates K once per step
-// for all of them; each height is height_of_head's, bit for bit, and the
-// water content left in `last` is that of height_of_head's last evaluation.
-std::vector<HeadHeight> heights_of_head(const Soil& soil, LastEvaluation& last, std::span<const double> fluxes,
-                                        double hp_top);
+// for all of them; each height is height_of_head's, bit for bit, last water
+// content included.
+std::vector<HeadHeight> heights_of_head(const Soil& soil, std::span<const double> fluxes, double hp_top);
 
-}  // namespace quillo
+// The heights for the 25 fluxes, homogeneous or layered.
+std::array<HeadHeight, kFluxes> heights(const Soil& soil, const Layered* layers, double hp_top);
+
+// What the passes give the values file, in the order of the schema: the typed
+// layers 2 and 3; option 1's flux and limit, then where it stopped; option
+// 2's top head and, for a homogeneous unimodal soil, the drought point.
+void publish_layers(const Layered& profile, core::Events& events);
+void publish_profile_inputs(double q, double lim, core::Events& events);
+void publish_profile(const Profile& profile, core::Events& events);
+void publish_heights_inputs(double hp_top, const std::optional<DroughtPoint>& drought, core::Events& events);
+
+const core::CalculatorSchema& schema();
+// A layered profile on a bimodal soil and a top head above -10 cm are refused
+// with the dialogue's messages.
+void run(const core::NamedInputs& inputs, core::Events& events);
+const core::Calculator& calculator();
+
+}  // namespace quillo::steady_flow

@@ -82,12 +82,51 @@ TEST(EvaporationRun, TheDialoguesExitAndRestartAnswersAreRefused) {
   }
 }
 
+// Soil 11 (Ls2): thr 0.1406, ths 0.4148. An air-dry surface lies below thr.
+TEST(EvaporationRun, PassesWithoutEvaporationAreRefusedWithTheirReason) {
+  const std::string below = "No evaporation: a water content at or below the residual water content";
+  const std::string wetter = "No evaporation: the surface is wetter than the inside";
+  const double thr = double(0.1406f);
+  struct Case {
+    double theta_inside, theta_surface;
+    std::string message;  // empty: evaporation
+  };
+  const Case cases[] = {
+      {0.30, 0.10, below},   {0.10, 0.30, below},  // below thr outweighs the order
+      {0.30, thr, below},    {thr, 0.10, below},    {0.20, 0.30, wetter},
+      {0.30, 0.30, ""},      {0.45, 0.30, ""},      {0.30, std::nextafter(thr, 1.0), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.theta_inside) + " " + std::to_string(c.theta_surface));
+    const core::Recording rec = run_drying(texture_class_inputs(11), c.theta_inside, c.theta_surface, {5, 10});
+    if (c.message.empty()) {
+      EXPECT_EQ(rec.ending, core::Ending::completed);
+      ASSERT_EQ(rec.tables.size(), 1u);
+      for (const auto& row : rec.tables[0].rows) {
+        EXPECT_TRUE(std::isfinite(row[1]) && row[1] >= 0) << row[1];
+        EXPECT_TRUE(std::isfinite(row[2]) && row[2] >= 0) << row[2];
+      }
+      continue;
+    }
+    EXPECT_EQ(rec.ending, core::Ending::refused);
+    EXPECT_EQ(rec.message, c.message);
+    EXPECT_TRUE(rec.tables.empty());
+    EXPECT_TRUE(rec.results.empty());  // no diffusivity that is not a number
+    EXPECT_EQ(rec.inputs.size(), 2u);
+  }
+}
+
 TEST(EvaporationStages, TheRunKeepsTheTimeAndTheInsideWaterContent) {
   const Soil soil = std::get<Soil>(soil_from_inputs(texture_class_inputs(11)));
   const evaporation::Inputs in{0.30, 0.15};
   const evaporation::Diffusivities d = evaporation::diffusivities(soil, in);
   EXPECT_NEAR(d.last_theta, 0.30, 1e-12);  // the inside water content is evaluated last
   EXPECT_EQ(evaporation::drying(in, d, 3.25).drying_time, 3.25);
+  // A pass without evaporation keeps its time all the same.
+  const evaporation::Inputs dry{0.30, 0.10};
+  const evaporation::Result none = evaporation::drying(dry, evaporation::diffusivities(soil, dry), 7.5);
+  EXPECT_EQ(none.refused, evaporation::NoEvaporation::below_residual);
+  EXPECT_EQ(none.drying_time, 7.5);
   EXPECT_FALSE(evaporation::restarts(double(1e-6f)));
   EXPECT_TRUE(evaporation::restarts(std::nextafter(double(1e-6f), 0.0)));
   EXPECT_TRUE(evaporation::leaves(0));

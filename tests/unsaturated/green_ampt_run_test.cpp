@@ -57,6 +57,31 @@ TEST(GreenAmptRun, TheFrontHeadIsTakenWithoutItsSign) {
   EXPECT_EQ(negative.inputs[1].second, 25);  // the front head as used
 }
 
+TEST(GreenAmptRun, ASoilWetterThanNinetyFivePercentOfSaturationIsRefused) {
+  struct Case {
+    std::int32_t texture_class;
+    double antecedent_head;
+    bool refused;
+  };
+  // Soil 18 (Uu) is wetter than 0.95 ths = 0.383 above about -29 cm.
+  const Case cases[] = {{18, -20, true}, {18, 0, true}, {18, -1, true}, {18, -40, false}, {18, -100, false},
+                        {5, -20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.texture_class) + " at " + std::to_string(c.antecedent_head));
+    const core::Recording rec = run_front(c.texture_class, c.antecedent_head, -5);
+    if (!c.refused) {
+      EXPECT_EQ(rec.ending, core::Ending::completed);
+      EXPECT_GT(rec.value("delta_theta"), 0);
+      continue;
+    }
+    EXPECT_EQ(rec.ending, core::Ending::refused);
+    EXPECT_EQ(rec.message, "No infiltration: the soil is wetter than 0.95 of saturation");
+    EXPECT_TRUE(rec.tables.empty());
+    EXPECT_TRUE(rec.results.empty());
+    EXPECT_EQ(rec.inputs.size(), 2u);
+  }
+}
+
 TEST(GreenAmptStages, TheProposalKeepsTheWaterContentOfItsLastEvaluation) {
   const Soil soil = std::get<Soil>(soil_from_inputs(texture_class_inputs(18)));
   const green_ampt::Proposal p = green_ampt::propose(soil, -100);

@@ -14,6 +14,36 @@
 namespace quillo {
 namespace {
 
+using steady_flow::HeadHeight;
+using steady_flow::kMaxProfileSteps;
+using steady_flow::ProfileEnd;
+
+// The profile with the rows it gave, in order.
+struct ProfileRow {
+  double z;
+  double hp;
+};
+struct Profile {
+  ProfileEnd end;
+  double z;
+  double h;
+  std::vector<ProfileRow> rows;
+};
+
+// Every field of two soils, bit for bit.
+bool same_soil(const Soil& a, const Soil& b) {
+  const auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  const double Soil::*fields[] = {&Soil::alpha_n, &Soil::thr,   &Soil::ths,   &Soil::alpha,  &Soil::n,
+                                  &Soil::m,       &Soil::expo,  &Soil::hcrit, &Soil::conds,  &Soil::inv_n,
+                                  &Soil::inv_m,   &Soil::gn1,   &Soil::gn2,   &Soil::w1,     &Soil::w2,
+                                  &Soil::m1,      &Soil::m2,    &Soil::alpha1, &Soil::alpha2, &Soil::film,
+                                  &Soil::pfilm};
+  for (const auto field : fields) {
+    if (!same(a.*field, b.*field)) return false;
+  }
+  return a.schaap == b.schaap && a.bimodal == b.bimodal && a.filmflow == b.filmflow;
+}
+
 struct Curve {
   double alpha, n, expo, conds;
 };
@@ -86,11 +116,13 @@ class SteadyFlowProfile : public ::testing::Test {
   }
 
   Profile integrate(double q, double lim, double first_dz, const Layered* layers = nullptr) {
-    return integrate_profile(soil, last, layers, q, lim, first_dz);
+    std::vector<ProfileRow> rows;
+    const steady_flow::Profile p = steady_flow::integrate_profile(
+        soil, layers, q, lim, first_dz, [&](double z, double hp) { rows.push_back({z, hp}); });
+    return {p.end, p.z, p.h, rows};
   }
 
   Soil soil;
-  LastEvaluation last;
 };
 
 TEST_F(SteadyFlowProfile, UpwardFlowFollowsTheIntegralOfDarcysLaw) {
@@ -199,9 +231,12 @@ TEST_F(SteadyFlowProfile, LayeredProfileSwitchesSoilsWithElevation) {
     l.conds[i] = soils[i]->conds;
   }
   use(kLoam);
+  const Soil given = soil;
   const double q = 0.05;
   const Profile p = integrate(q, -1e7, 0.5, &layers);
   EXPECT_EQ(p.end, ProfileEnd::converged);
+  // The layers were switched in a copy: the soil given is layer 1 as before, to the bit.
+  EXPECT_TRUE(same_soil(soil, given));
 
   // Independent march in suction: dz = K/(K + q) dh with the soil of the current z.
   auto soil_at = [&](double z) { return z <= 20 ? soils[0] : z <= 40 ? soils[1] : soils[2]; };
@@ -213,7 +248,6 @@ TEST_F(SteadyFlowProfile, LayeredProfileSwitchesSoilsWithElevation) {
   }
   EXPECT_GT(p.z, 40);  // the profile reaches the clay
   EXPECT_NEAR(p.z, z, 0.01 * z);
-  EXPECT_EQ(soil.conds, kClay.conds);  // the soil is the top layer
 }
 
 TEST_F(SteadyFlowProfile, HeightOfATopHeadMatchesTheIntegral) {
@@ -226,7 +260,7 @@ TEST_F(SteadyFlowProfile, HeightOfATopHeadMatchesTheIntegral) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hp_top);
     use(*c.soil);
-    const HeadHeight top = height_of_head(soil, last, nullptr, c.q, c.hp_top);
+    const HeadHeight top = steady_flow::height_of_head(soil, nullptr, c.q, c.hp_top);
     EXPECT_GE(top.h, -c.hp_top);
     EXPECT_NEAR(top.z, height(*c.soil, c.q, top.h), 0.005 * top.z);
   }
@@ -246,15 +280,13 @@ TEST_F(SteadyFlowProfile, OneMarchForManyFluxesIsEachFluxsOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hp_top);
     use(*c.soil);
-    const std::vector<HeadHeight> together = heights_of_head(soil, last, fluxes, c.hp_top);
-    const double left_together = last.theta;
+    const std::vector<HeadHeight> together = steady_flow::heights_of_head(soil, fluxes, c.hp_top);
     ASSERT_EQ(together.size(), std::size(fluxes));
     for (std::size_t j = 0; j < std::size(fluxes); ++j) {
-      last.theta = -1;
-      const HeadHeight alone = height_of_head(soil, last, nullptr, fluxes[j], c.hp_top);
+      const HeadHeight alone = steady_flow::height_of_head(soil, nullptr, fluxes[j], c.hp_top);
       EXPECT_TRUE(same(together[j].z, alone.z)) << fluxes[j] << ": " << together[j].z << " vs " << alone.z;
       EXPECT_TRUE(same(together[j].h, alone.h)) << fluxes[j];
-      EXPECT_TRUE(same(left_together, last.theta)) << fluxes[j];
+      EXPECT_TRUE(same(together[j].last_theta, alone.last_theta)) << fluxes[j];
     }
   }
 }
