@@ -58,7 +58,7 @@ TEST(PistonFlow, ArrivalAndRemainingConcentration) {
 TEST(PistonFlowDialogue, PassesRepeatUntilANegativeHalfLife) {
   // Saturated soil (pressure head 0): theta = ths = 0.4, K = conds = 100 cm/d;
   // default bulk density, Kd = 0, depth 100 cm: R = 1, t = 0.4 d.
-  const auto run = run_calculator(piston_flow, soil(0.4, 100), "10\n0\n0\n0\n100\n-1\n");
+  const auto run = run_calculator(piston_flow_dialogue, soil(0.4, 100), "10\n0\n0\n0\n100\n-1\n");
   EXPECT_TRUE(run.returned);
   EXPECT_EQ(run.last.theta, 0.4);  // what a later water-content table would take
   EXPECT_EQ(count_lines_starting(run.console, "  Half-life period of compound, days(<0 means exit)"), 2);
