@@ -23,7 +23,7 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 std::vector<std::string> nearest_names(std::string_view wanted, const std::vector<std::string>& candidates) {
   // Names are short; a long text is no name mistyped.
   if (wanted.empty() || wanted.size() > 100) return {};
-  const std::size_t limit = std::max<std::size_t>(2, wanted.size() / 3);
+  const std::size_t limit = std::max<std::size_t>(1, wanted.size() / 3);
   std::vector<std::pair<std::size_t, std::string>> near;
   for (const std::string& candidate : candidates) {
     const std::size_t distance = edit_distance(wanted, candidate);

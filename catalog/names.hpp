@@ -12,7 +12,7 @@ namespace quillo::catalog {
 std::size_t edit_distance(std::string_view a, std::string_view b);
 
 // Up to three of `candidates` near `wanted`, nearest first: within an edit
-// distance of a third of its length (at least 2), or holding it or held by
+// distance of a third of its length (at least 1), or holding it or held by
 // it. Empty when none is near.
 std::vector<std::string> nearest_names(std::string_view wanted, const std::vector<std::string>& candidates);
 

@@ -156,6 +156,7 @@ Value cell_value(const Cell& cell) {
 }  // namespace
 
 std::optional<Source> read_csv(std::string_view text, const std::string& file, std::vector<Problem>& problems) {
+  const std::size_t before = problems.size();
   std::vector<Record> records;
   if (!split(text, file, records, problems)) return std::nullopt;
   if (records.empty()) {
@@ -213,6 +214,7 @@ std::optional<Source> read_csv(std::string_view text, const std::string& file, s
     }
     source.scenarios.push_back(Value{std::move(row), Where{record.front().where.line, 1}});
   }
+  if (problems.size() > before) return std::nullopt;
   return source;
 }
 

@@ -22,9 +22,10 @@
 
 namespace quillo::catalog {
 
-// The scenarios of a CSV text, or nothing after a fault of the CSV itself
-// (an unclosed quote, a header without `calculator`, ...), added to
-// `problems`. `file` names the text in messages.
+// The scenarios of a CSV text, or nothing after faults of the CSV itself
+// (an unclosed quote, a header without `calculator`, a value in a column
+// without a name, ...), added to `problems`. `file` names the text in
+// messages.
 std::optional<Source> read_csv(std::string_view text, const std::string& file, std::vector<Problem>& problems);
 
 }  // namespace quillo::catalog

@@ -45,9 +45,63 @@ Value convert(const toml::node& node) {
   return value;
 }
 
+// TOML allows characters beyond ASCII only in strings and comments. The
+// parser (toml++ 3.3) tests some of them for being whitespace with a table
+// that lacks two ranges (U+00A0 to U+03F9 and U+2C5E to U+3057), and then
+// runs into code marked unreachable: undefined behaviour. So a text with such
+// a character elsewhere is refused here, as the parser would refuse it,
+// before the parser sees it. The place is counted in characters, as the
+// parser counts.
+std::optional<Problem> stray_character(std::string_view text, const std::string& file) {
+  std::size_t i = 0;
+  Where at{1, 1};
+  const auto step = [&] {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') {
+      ++at.line;
+      at.column = 1;
+    } else if ((byte & 0xC0) != 0x80) {
+      ++at.column;
+    }
+    ++i;
+  };
+  const auto starts = [&](std::string_view what) { return text.substr(i, what.size()) == what; };
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '#') {
+      while (i < text.size() && text[i] != '\n') step();
+    } else if (starts("\"\"\"") || starts("'''")) {
+      const std::string_view quotes = text.substr(i, 3);
+      for (int k = 0; k < 3; ++k) step();
+      while (i < text.size() && !starts(quotes)) {
+        if (c == '"' && text[i] == '\\') step();  // an escape: the next character is the string's
+        if (i < text.size()) step();
+      }
+      // The closing quotes, and up to two more that belong to the string.
+      for (int k = 0; k < 5 && i < text.size() && text[i] == c; ++k) step();
+    } else if (c == '"' || c == '\'') {
+      step();
+      while (i < text.size() && text[i] != c && text[i] != '\n') {
+        if (c == '"' && text[i] == '\\') step();
+        if (i < text.size() && text[i] != '\n') step();
+      }
+      if (i < text.size() && text[i] == c) step();
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      return Problem{file, at, "TOML syntax: a character beyond ASCII outside a string or a comment"};
+    } else {
+      step();
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Source> read_toml(std::string_view text, const std::string& file, std::vector<Problem>& problems) {
+  if (auto stray = stray_character(text, file)) {
+    problems.push_back(std::move(*stray));
+    return std::nullopt;
+  }
   toml::table root;
   try {
     root = toml::parse(text, file);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -31,13 +32,26 @@ struct Other {
   std::string what;  // "a date", ...
 };
 
+// The special members are defined below Entry: a value holds tables of
+// entries holding values, and every compiler must see Entry whole before it
+// makes them.
 struct Value {
-  std::variant<bool, std::int64_t, double, std::string, List, Table, Other> data{};
-  Where where{};
+  using Data = std::variant<bool, std::int64_t, double, std::string, List, Table, Other>;
+
+  Value();
+  Value(Data data, Where where);
+  Value(const Value&);
+  Value(Value&&) noexcept;
+  Value& operator=(const Value&);
+  Value& operator=(Value&&) noexcept;
+  ~Value();
 
   // "a boolean", "a whole number", "a number", "a string", "a list",
   // "a table", or what an Other holds: for messages.
   [[nodiscard]] std::string type_name() const;
+
+  Data data;
+  Where where{};
 };
 
 struct Entry {
@@ -45,6 +59,14 @@ struct Entry {
   Where where{};  // of the key
   Value value{};
 };
+
+inline Value::Value() = default;
+inline Value::Value(Data data_, Where where_) : data(std::move(data_)), where(where_) {}
+inline Value::Value(const Value&) = default;
+inline Value::Value(Value&&) noexcept = default;
+inline Value& Value::operator=(const Value&) = default;
+inline Value& Value::operator=(Value&&) noexcept = default;
+inline Value::~Value() = default;
 
 // The entry of a key in a table, or nullptr.
 const Entry* find(const Table& table, std::string_view key);

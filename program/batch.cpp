@@ -355,7 +355,7 @@ void execute(const Plan& plan, const Layout& layout, const fs::path& dir, unsign
   const std::uint64_t total = plan.total;
   // Consecutive runs go together to a thread; a page keeps each run apart,
   // its sections being large.
-  const std::uint64_t chunk_runs = page ? 1 : std::clamp<std::uint64_t>(total / (std::uint64_t{jobs} * 16), 1, 64);
+  const std::uint64_t chunk_runs = page ? 1 : std::clamp<std::uint64_t>(total / (std::uint64_t{jobs} * 16), 1, 256);
   const std::uint64_t chunks = (total + chunk_runs - 1) / chunk_runs;
   const auto first_of = [&](std::uint64_t c) { return c * chunk_runs; };
   const auto last_of = [&](std::uint64_t c) { return std::min(total, (c + 1) * chunk_runs); };
@@ -433,7 +433,7 @@ void execute(const Plan& plan, const Layout& layout, const fs::path& dir, unsign
           slot = Chunk{};
           written = c + 1;
         }
-        work.notify_all();
+        work.notify_one();  // one more chunk may be taken
         write(c, chunk);
       }
     } catch (...) {

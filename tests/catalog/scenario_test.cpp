@@ -219,6 +219,15 @@ TEST(ScenarioChecks, BadInputsAndTheirMessages) {
       {trial + "case = [2, 1]\n", {"s.toml:1:1: trial-cases needs a (m) when case is 1: a length added"}},
       {trial + "case = 1\na = 1\n[soil]\ntexture_class = 2\n", {"s.toml:5:2: trial-cases takes no soil"}},
       {kPiston + "[[scenario]]\n", {}},
+      // Beyond ASCII: in strings and comments only (the parser would take
+      // some such characters elsewhere into undefined behaviour).
+      {kPiston + "name = \"B\u00f6den \u03e6 '\" # \u00b5m \u03e6\nx = '\u03e6'\n",
+       {"s.toml:8:1: piston-flow has no input 'x'; its inputs: half_life, bulk_density, kd, head, depth"}},
+      {kPiston + "name = \"\"\"a\\\"\"\"\u00e4\"\"\"\n", {}},
+      {"calculator = \"piston-flow\"\nhalf_life = 30\u00b5\n",
+       {"s.toml:2:15: TOML syntax: a character beyond ASCII outside a string or a comment"}},
+      {kPiston + "name = 'a' \u03e6\n",
+       {"s.toml:7:12: TOML syntax: a character beyond ASCII outside a string or a comment"}},
       {kPiston + "scenario = [1]\n", {"s.toml:7:13: a scenario is a table ([[scenario]] and its keys), not a whole number"}},
       {kPiston + "scenario = 3\n",
        {"s.toml:7:1: 'scenario' holds the scenarios as [[scenario]] tables, not a whole number"}},
@@ -226,7 +235,7 @@ TEST(ScenarioChecks, BadInputsAndTheirMessages) {
        // 'kss' is taken for ks, not missing; the others are.
        {"s.toml:1:1: the soil needs soil.texture_class, or the parameters soil.thr, soil.ths, soil.alpha, soil.n, "
         "soil.expo (quillo describe soil)",
-        "s.toml:7:1: the soil has no parameter 'kss' (did you mean 'ks' or 'ths'?)"}},
+        "s.toml:7:1: the soil has no parameter 'kss' (did you mean 'ks'?)"}},
       {"calculator = \"piston-flow\"\nhalf_life = 30\nkd = 0.5\nhead = -100\ndepth = 1\n[soil]\nks = 1\n",
        {"s.toml:1:1: the soil needs soil.texture_class, or the parameters soil.thr, soil.ths, soil.alpha, soil.n, "
         "soil.expo (quillo describe soil)"}},
@@ -332,6 +341,8 @@ TEST(ScenarioCsv, FaultsAtTheirPlace) {
       {header + "trial-cases,1,\"2\n", {"s.csv:2:15: CSV: the quoted field is not closed"}},
       {header + "trial-cases,1,\"2\"x,3\n", {"s.csv:2:18: CSV: text after the closing quote of a field"}},
       {header + "trial-cases,1,2,3,4\n", {"s.csv:2:19: CSV: a value in a column without a name"}},
+      {"calculator,,case,heads\ntrial-cases,,2,1\ntrial-cases,x,2,1\n",
+       {"s.csv:3:13: CSV: a value in a column without a name"}},
       {header + "trial-cases,1,2 abc,3\n", {"s.csv:2:17: a must be a number, not a string"}},
       {header + "trial-cases,1,,3\n", {"s.csv:2:1: trial-cases needs a (m) when case is 1: a length added"}},
       {header + "trial-cases,1.5,2,3\n", {"s.csv:2:13: case must be a whole number, not 1.5"}},
@@ -346,6 +357,7 @@ TEST(ScenarioCsv, FaultsAtTheirPlace) {
   for (const Case& c : cases) {
     const Checked got = from_csv(c.text);
     EXPECT_EQ(got.problems, c.problems) << c.text;
+    EXPECT_TRUE(got.scenarios.empty()) << c.text;
   }
 }
 
