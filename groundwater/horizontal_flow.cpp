@@ -78,7 +78,7 @@ core::CalculatorSchema make_schema() {
        -core::unbounded, core::unbounded, flux, "specific flow at x=R"},
   };
   s.results = {
-      {"head_r", "m", "hydraulic head at x = R of the flux boundary", "head at x=R"},
+      {"computed_head_r", "m", "hydraulic head at x = R computed for the flux boundary", "head at x=R"},
       {"conductivity", "m/d", "hydraulic conductivity K, the soil's ks / 100", "conductivity"},
       {"potential_0", "m2", "Girinski potential at x = 0", "potential at x=0"},
       {"potential_r", "m2", "Girinski potential at x = R", "potential at x=R"},

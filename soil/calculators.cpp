@@ -26,33 +26,35 @@ std::vector<core::InputSpec> soil_inputs(bool typed) {
 
 std::vector<core::ResultSpec> soil_results(bool bimodal) {
   std::vector<core::ResultSpec> results = {
-      {"thr", "cm3/cm3", "residual water content", "thr"},
-      {"ths", "cm3/cm3", "saturated water content", "ths"},
-      {"alpha", "1/cm", "van Genuchten alpha (unimodal soils)", "alpha"},
-      {"n", "-", "van Genuchten n (unimodal soils)", "n"},
+      {"soil_thr", "cm3/cm3", "residual water content", "thr"},
+      {"soil_ths", "cm3/cm3", "saturated water content", "ths"},
+      {"soil_alpha", "1/cm", "van Genuchten alpha (unimodal soils)", "alpha"},
+      {"soil_n", "-", "van Genuchten n (unimodal soils)", "n"},
   };
   if (bimodal) {
     results.insert(results.end(), {
-                                      {"w1", "-", "weight of pore system 1 (bimodal soils)", "w1"},
-                                      {"alpha1", "1/cm", "alpha of pore system 1 (bimodal soils)", "alpha1"},
-                                      {"n1", "-", "n of pore system 1 (bimodal soils)", "n1"},
-                                      {"w2", "-", "weight of pore system 2 (bimodal soils)", "w2"},
-                                      {"alpha2", "1/cm", "alpha of pore system 2 (bimodal soils)", "alpha2"},
-                                      {"n2", "-", "n of pore system 2 (bimodal soils)", "n2"},
+                                      {"soil_w1", "-", "weight of pore system 1 (bimodal soils)", "w1"},
+                                      {"soil_alpha1", "1/cm", "alpha of pore system 1 (bimodal soils)", "alpha1"},
+                                      {"soil_n1", "-", "n of pore system 1 (bimodal soils)", "n1"},
+                                      {"soil_w2", "-", "weight of pore system 2 (bimodal soils)", "w2"},
+                                      {"soil_alpha2", "1/cm", "alpha of pore system 2 (bimodal soils)", "alpha2"},
+                                      {"soil_n2", "-", "n of pore system 2 (bimodal soils)", "n2"},
                                   });
   }
   results.insert(results.end(), {
-                                    {"expo", "-", "Mualem tortuosity exponent", "expo"},
-                                    {"ks", "cm/d", "saturated hydraulic conductivity", "Ks"},
-                                    {"conductivity_scale", "cm/d",
+                                    {"soil_expo", "-", "Mualem tortuosity exponent", "expo"},
+                                    {"soil_ks", "cm/d", "saturated hydraulic conductivity", "Ks"},
+                                    {"soil_conductivity_scale", "cm/d",
                                      "conductivity scale after the matching point (in place of Ks)",
                                      "conductivity scale after matching"},
                                 });
   return results;
 }
 
+// The results are the soil as built, named soil_<parameter> beside the
+// typed parameters of the same names.
 void result(const core::CalculatorSchema& schema, const char* name, double value, core::Events& events) {
-  events.result(*schema.result(name), value);
+  events.result(*schema.result(std::string("soil_") + name), value);
 }
 
 // The matching point of a run's inputs on the soil built without it.

@@ -181,7 +181,7 @@ core::CalculatorSchema make_schema() {
        ValueKind::list, {}, 0, core::unbounded, {}, "further times"},
   };
   s.results = {
-      {"wetting_alpha", "1/cm", "alpha of the pass, where the answer changed it (above 0.1)",
+      {"alpha_used", "1/cm", "alpha of the pass, where the answer changed it (above 0.1)",
        "alpha of the wetting branch"},
       {"delta_theta", "cm3/cm3", "water content at the surface less the initial water content", "delta theta"},
       {"initial_conductivity", "cm/d", "conductivity of the initial state", "initial conductivity"},

@@ -72,10 +72,10 @@ TEST(HorizontalFlowRun, ProfileRowsAreThoseOfTheBoundaryValues) {
     EXPECT_DOUBLE_EQ(rows.back()[0], c.in.distance);
     if (c.in.boundary == Boundary::head) {
       EXPECT_NEAR(rows.back()[1], c.in.head_r, 1e-9);
-      EXPECT_TRUE(std::isnan(rec.value("head_r")));  // a typed head is an input, not a result
+      EXPECT_TRUE(std::isnan(rec.value("computed_head_r")));  // a typed head is an input, not a result
     } else {
       EXPECT_NEAR(rows.back()[2], c.in.flow_r, 1e-12);
-      EXPECT_EQ(rec.value("head_r"), rows.back()[1]);
+      EXPECT_EQ(rec.value("computed_head_r"), rows.back()[1]);
     }
     EXPECT_EQ(rec.value("conductivity"), k);
   }

@@ -89,6 +89,9 @@ struct Example {
   fs::path answers;
 };
 
+// Test names and messages show the example by its name.
+void PrintTo(const Example& example, std::ostream* out) { *out << example.name; }
+
 std::vector<Example> examples() {
   std::vector<Example> found;
   const fs::path dir = fs::path(QUILLO_SOURCE_DIR) / "examples" / "batch";
@@ -146,7 +149,13 @@ TEST_P(Examples, BatchWritesWhatTheDialogueWrites) {
   std::vector<std::string> numbers;
   for (const auto& entry : fs::directory_iterator(dialogue_dir)) {
     const std::string name = entry.path().filename().string();
-    if (name.ends_with("-" + calculator + "-values.csv")) numbers.push_back(name.substr(0, name.find('-')));
+    // A pass's files: NN-<calculator>-<what>; a pass without inputs or
+    // single results has tables only.
+    const std::size_t dash = name.find('-');
+    if (dash != std::string::npos && name.compare(dash, calculator.size() + 2, "-" + calculator + "-") == 0) {
+      const std::string number = name.substr(0, dash);
+      if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) numbers.push_back(number);
+    }
   }
   ASSERT_EQ(numbers.size(), 1u) << "the answers make one pass of " << calculator;
   const auto from_dialogue = pass_files(dialogue_dir, numbers[0], calculator);
@@ -167,7 +176,8 @@ TEST_P(Examples, BatchWritesWhatTheDialogueWrites) {
 
   // The single results: the values file's, by label, are results.csv's, by name.
   std::map<std::string, std::string> dialogue_results;
-  for (const std::string& line : lines(read_file(from_dialogue.at("values.csv").string()))) {
+  const std::string values_csv = from_dialogue.count("values.csv") ? read_file(from_dialogue.at("values.csv").string()) : "";
+  for (const std::string& line : lines(values_csv)) {
     const std::vector<std::string> f = fields(line);
     if (f.size() == 4 && f[0] == "result") dialogue_results[f[1]] = f[2];
   }
@@ -178,7 +188,7 @@ TEST_P(Examples, BatchWritesWhatTheDialogueWrites) {
     const std::string& cell = row[static_cast<std::size_t>(column - heading.begin())];
     if (!cell.empty()) batch_results[result.shown()] = cell;
   }
-  EXPECT_FALSE(batch_results.empty());
+  EXPECT_FALSE(batch_results.empty() && batch_tables.empty()) << "the pass computes nothing";
   EXPECT_EQ(batch_results, dialogue_results);
 }
 

@@ -85,8 +85,9 @@ TEST(Batch, RefusedRunInsideABatch) {
   const std::string soil_headings =
       "soil.texture_class,soil.thr (cm3/cm3),soil.ths (cm3/cm3),soil.alpha (1/cm),soil.n (-),soil.expo (-),"
       "soil.ks (cm/d),soil.near_saturation,soil.bimodal,soil.w1 (-),soil.alpha1 (1/cm),soil.n1 (-),soil.w2 (-),"
-      "soil.alpha2 (1/cm),soil.n2 (-),soil.film_flow,soil.film (-),soil.pfilm (-)";
-  const std::string no_soil(18, ',');  // the soil's empty cells
+      "soil.alpha2 (1/cm),soil.n2 (-),soil.film_flow,soil.film (-),soil.pfilm (-),soil.matching_point,"
+      "soil.matching_k (cm/d),soil.matching_h (cm)";
+  const std::string no_soil(21, ',');  // the soil's empty cells
   EXPECT_EQ(read_file((dir.path() / "out" / "results.csv").string()),
             "run,scenario,index,calculator,half_life (d),bulk_density (g/cm3),kd (cm3/g),head (cm),depth (cm),"
             "case,a (m),b (-),rows,heads (cm)," + soil_headings +
@@ -96,7 +97,7 @@ TEST(Batch, RefusedRunInsideABatch) {
             "2,\"lengths, signed\",2,trial-cases,,,,,,1,-1,2,2,-10 -20.5" + no_soil +
             ",,,,,,,,refused,a: a negative length\n"
             "3,\"lengths, signed\",3,trial-cases,,,,,,1,2.25,2,2,-10 -20.5" + no_soil + ",,,,,,-28.25,2,completed,\n"
-            "4,cases-2,1,piston-flow,30,1.5,0.5,-100,100,,,,,,11,,,,,,,0,0,,,,,,,0,0,1,0.30871224085541543,"
+            "4,cases-2,1,piston-flow,30,1.5,0.5,-100,100,,,,,,11,,,,,,,0,0,,,,,,,0,0,1,0,,,0.30871224085541543,"
             "-0.12963145270255744,3.429446911213542,816.7093855568037,6.3801775263901505e-09,,,completed,\n");
   // The refused run has no table; the others have theirs, with the page of a small batch.
   EXPECT_EQ(file_names(dir.path() / "out"),

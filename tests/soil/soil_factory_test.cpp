@@ -228,9 +228,9 @@ TEST(SoilCalculators, ResultsAreTheSoilsParameters) {
   plain.texture_class = 11;
   const Soil before_matching = make_soil(plain);
   const std::vector<std::pair<const char*, double>> expected = {
-      {"thr", before_matching.thr},     {"ths", before_matching.ths}, {"alpha", before_matching.alpha},
-      {"n", before_matching.n},         {"expo", before_matching.expo}, {"ks", before_matching.conds},
-      {"conductivity_scale", from_dialogue.conds}};
+      {"soil_thr", before_matching.thr}, {"soil_ths", before_matching.ths},   {"soil_alpha", before_matching.alpha},
+      {"soil_n", before_matching.n},     {"soil_expo", before_matching.expo}, {"soil_ks", before_matching.conds},
+      {"soil_conductivity_scale", from_dialogue.conds}};
   ASSERT_EQ(run.results.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(run.results[i].first->name, expected[i].first);
@@ -253,7 +253,7 @@ TEST(SoilCalculators, ResultsAreTheSoilsParameters) {
   std::vector<std::string> names;
   for (const auto& [spec, value] : typed.results) names.push_back(spec->shown());
   EXPECT_EQ(names, (std::vector<std::string>{"thr", "ths", "w1", "alpha1", "n1", "w2", "alpha2", "n2", "expo", "Ks"}));
-  EXPECT_EQ(typed.value("n2"), 2.5);
+  EXPECT_EQ(typed.value("soil_n2"), 2.5);
   EXPECT_TRUE(typed.inputs.empty());
 }
 

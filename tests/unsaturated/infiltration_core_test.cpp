@@ -141,7 +141,7 @@ TEST(InfiltrationRun, RowsAreThoseOfTheCore) {
   const Initial initial = infiltration::initial_state(soil, -300);
   const Pass pass = infiltration::parameters(soil, initial, 1, ponded(1));
   EXPECT_EQ(r.value("initial_conductivity"), initial.k);
-  EXPECT_EQ(r.value("wetting_alpha"), 2 * soil.alpha);
+  EXPECT_EQ(r.value("alpha_used"), 2 * soil.alpha);
   EXPECT_EQ(r.value("gamma"), pass.flow.gamma);
   std::vector<Row> fixed;
   infiltration::fixed_table(pass, ponded(1), [&](const Row& row) { fixed.push_back(row); });

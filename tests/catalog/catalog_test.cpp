@@ -1,0 +1,62 @@
+// The catalog as every front-end reads it: each calculator once, by the name
+// its pass's files carry, and no two of a calculator's columns of results.csv
+// with the same name.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+#include <string>
+
+#include "catalog/catalog.hpp"
+#include "soil/soil_factory.hpp"
+
+namespace quillo {
+namespace {
+
+// A file-name part as the tables module makes it from a pass's title.
+std::string slug(const std::string& title) {
+  std::string out;
+  for (const char c : title) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else if (!out.empty() && out.back() != '-') {
+      out += '-';
+    }
+  }
+  while (!out.empty() && out.back() == '-') out.pop_back();
+  return out;
+}
+
+TEST(Catalog, EveryCalculatorOnceByTheNameOfItsFiles) {
+  std::set<std::string> names;
+  for (const core::Calculator* c : catalog::calculators()) {
+    const core::CalculatorSchema& s = c->schema();
+    EXPECT_TRUE(names.insert(s.name).second) << s.name << " twice";
+    EXPECT_EQ(s.name, slug(s.title)) << "the --tables files of a pass are named after its title";
+    EXPECT_EQ(catalog::find(s.name), c);
+  }
+  EXPECT_EQ(names.size(), 20u) << "18 calculators and the two soil dialogues";
+  EXPECT_EQ(catalog::find("recharge"), nullptr);
+}
+
+TEST(Catalog, InputsAndResultsHaveColumnsOfTheirOwn) {
+  for (const core::Calculator* c : catalog::calculators()) {
+    const core::CalculatorSchema& s = c->schema();
+    std::set<std::string> columns;
+    for (const core::InputSpec& in : s.inputs) EXPECT_TRUE(columns.insert(in.name).second) << s.name << ": " << in.name;
+    for (const core::ResultSpec& r : s.results) EXPECT_TRUE(columns.insert(r.name).second) << s.name << ": " << r.name;
+    if (s.uses_soil) {
+      for (const core::InputSpec& in : soil_schema().inputs) {
+        EXPECT_TRUE(columns.insert("soil." + in.name).second) << s.name << ": soil." << in.name;
+      }
+    }
+    for (const core::InputSpec& in : s.inputs) {
+      if (in.applies) {
+        EXPECT_NE(s.input(in.applies->input), nullptr) << s.name << ": " << in.name << " applies by an unknown input";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillo
