@@ -207,6 +207,8 @@ TEST(ScenarioChecks, BadInputsAndTheirMessages) {
        {"s.toml:1:1: no calculator: give calculator = \"NAME\" (quillo describe lists them)"}},
       {kPiston + "half_lif = 3\n",
        {"s.toml:7:1: piston-flow has no input 'half_lif' (did you mean 'half_life'?)"}},
+      {kPiston + "dpeth = 3\n",  // two letters swapped
+       {"s.toml:7:1: piston-flow has no input 'dpeth' (did you mean 'depth'?)"}},
       {kPiston + "colour = 3\n",
        {"s.toml:7:1: piston-flow has no input 'colour'; its inputs: half_life, bulk_density, kd, head, depth"}},
       {"calculator = \"piston-flow\"\nhalf_life = 30\nkd = 0.5\nhead = -100\n[soil]\ntexture_class = 11\n",
