@@ -1,10 +1,25 @@
 #include "catalog/scenario_toml.hpp"
 
+#if QUILLO_TOML
 #include <toml++/toml.h>
+#endif
 
 #include <utility>
 
 namespace quillo::catalog {
+
+#if !QUILLO_TOML
+
+// Built without toml++: every TOML file is one problem that says so.
+std::optional<Source> read_toml(std::string_view, const std::string& file, std::vector<Problem>& problems) {
+  problems.push_back({file, Where{1, 1},
+                      "this quillo was built without toml++ (Debian package libtomlplusplus-dev) and reads "
+                      "CSV scenario files only"});
+  return std::nullopt;
+}
+
+#else
+
 namespace {
 
 Where where_of(const toml::source_region& region) { return {region.begin.line, region.begin.column}; }
@@ -145,5 +160,7 @@ std::optional<Source> read_toml(std::string_view text, const std::string& file, 
   }
   return source;
 }
+
+#endif
 
 }  // namespace quillo::catalog
