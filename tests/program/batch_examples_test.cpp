@@ -204,6 +204,11 @@ TEST(BatchExamples, EveryExampleHasItsPair) { EXPECT_FALSE(examples().empty()); 
 // A million runs of a cheap calculator: results.csv streams, the process
 // stays small (measured with GNU time, as the million-row table).
 TEST(BatchMemory, MillionRunSweepInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine: the process grows with
+  // every allocation made, so its peak says nothing of what the batch holds.
+  GTEST_SKIP() << "peak memory is not measured under AddressSanitizer";
+#endif
   if (std::system("command -v time > /dev/null 2>&1 && test -x /usr/bin/time") != 0) {
     GTEST_SKIP() << "GNU time not found (Debian package time): peak memory not measured";
   }
@@ -241,9 +246,7 @@ TEST(BatchMemory, MillionRunSweepInBoundedMemory) {
   EXPECT_TRUE(last.ends_with(",completed,")) << last;
   // A thousand times the runs, about the same memory.
   EXPECT_LT(large - small, 8 * 1024) << small << " KB, " << large << " KB";
-#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(large, 64 * 1024) << large << " KB";
-#endif
 }
 
 }  // namespace
