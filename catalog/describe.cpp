@@ -7,6 +7,7 @@
 #include "catalog/catalog.hpp"
 #include "catalog/names.hpp"
 #include "soil/soil_factory.hpp"
+#include "tables/json_text.hpp"
 #include "tables/number_text.hpp"
 
 namespace quillo::catalog {
@@ -56,36 +57,9 @@ std::string aligned(const std::vector<std::vector<std::string>>& rows, std::stri
 }
 
 // JSON text of the few kinds described.
-void json_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (u < 0x20) {
-          static const char hex[] = "0123456789abcdef";
-          out += "\\u00";
-          out += hex[u >> 4];
-          out += hex[u & 15];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
+void json_string(std::string& out, std::string_view text) { tables::append_json_string(out, text); }
 
-void json_number(std::string& out, double value) {
-  if (std::isfinite(value)) {
-    tables::append_shortest(out, value);
-  } else {
-    out += "null";
-  }
-}
+void json_number(std::string& out, double value) { tables::append_json_number(out, value); }
 
 // A member of an object: `"key": ` at the given indentation, after a comma
 // unless it is the first.
