@@ -110,11 +110,26 @@ CommandLine parse_run(std::span<const std::string_view> args) {
   return line;
 }
 
+// quillo fit FILE [options]: program/fit.cpp reads its options.
+CommandLine parse_fit([[maybe_unused]] std::span<const std::string_view> args) {
+#ifdef QUILLO_FIT
+  FitArguments fit = parse_fit_arguments(args);
+  if (!fit.error.empty()) return error(fit.error);
+  CommandLine line;
+  line.action = fit.help ? CommandAction::help : CommandAction::fit;
+  line.fit = std::move(fit.command);
+  return line;
+#else
+  return error("this quillo was built without fit (Eigen was not found; Debian package libeigen3-dev)");
+#endif
+}
+
 }  // namespace
 
 CommandLine parse_command_line(std::span<const std::string_view> args) {
   if (!args.empty() && args.front() == "describe") return parse_describe(args.subspan(1));
   if (!args.empty() && args.front() == "run") return parse_run(args.subspan(1));
+  if (!args.empty() && args.front() == "fit") return parse_fit(args.subspan(1));
   CommandLine line;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -158,6 +173,7 @@ std::string usage_text() {
   return "Usage: quillo [--report FILE] [--tables DIR]\n"
          "       quillo describe [NAME] [--json]\n"
          "       quillo run FILE... [--out DIR] [--jobs N] [--charts]\n"
+         "       quillo fit FILE [--model vg|durner] [--fix NAME=VALUE]... [--weights W] [--out DIR] [--json]\n"
          "       quillo --help | --version\n";
 }
 
@@ -209,7 +225,11 @@ std::string help_text() {
       "  run, each problem shown with its file, line and column. A value the\n"
       "  calculator refuses ends that run only: its row says \"refused\" and\n"
       "  why, and the other runs go on.\n"
-      "\n"
+      "\n";
+#ifdef QUILLO_FIT
+  text += fit_help_text() + "\n";
+#endif
+  text +=
       "At a terminal, an answer that cannot be read is asked for again, and\n"
       "Ctrl-D ends the run.";
   text += line_editing_built()
@@ -250,6 +270,12 @@ int run_command_line(int argc, char** argv) {
       return describe(line.describe, std::cout, std::cerr);
     case CommandAction::batch:
       return run_batch(line.batch, std::cerr, ::isatty(2) == 1 ? &std::cerr : nullptr);
+    case CommandAction::fit:
+#ifdef QUILLO_FIT
+      return run_fit(line.fit, std::cin, std::cout, std::cerr);
+#else
+      return 2;
+#endif
     case CommandAction::run:
       break;
   }

@@ -7,6 +7,7 @@
 
 #include "program/batch.hpp"
 #include "program/describe.hpp"
+#include "program/fit.hpp"
 #include "program/program.hpp"
 
 namespace quillo {
@@ -15,6 +16,7 @@ enum class CommandAction {
   run,          // the dialogue, with the options below
   describe,     // quillo describe: the calculators' schemas
   batch,        // quillo run: the scenarios of files
+  fit,          // quillo fit: soil parameters from measurements
   help,         // the usage on standard output, status 0
   version,      // "quillo X.Y.Z" on standard output, status 0
   usage_error,  // the error and the usage on standard error, status 2
@@ -25,6 +27,7 @@ struct CommandLine {
   RunOptions options;
   DescribeOptions describe;
   BatchOptions batch;
+  FitCommand fit;
   std::string error;  // for usage_error: what was wrong
 };
 
