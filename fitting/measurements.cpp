@@ -121,12 +121,13 @@ std::optional<Unit> find_unit(const std::array<Unit, N>& units, const std::strin
 
 template <std::size_t N>
 std::string unit_list(const std::array<Unit, N>& units) {
-  std::string out;
+  std::vector<std::string_view> shown;
   for (const Unit& unit : units) {
-    if (unit.name.empty() || unit.name == "-" || out.find(std::string(unit.shown)) != std::string::npos) continue;
-    if (!out.empty()) out += ", ";
-    out += unit.shown;
+    if (unit.name.empty() || unit.name == "-" || std::find(shown.begin(), shown.end(), unit.shown) != shown.end()) continue;
+    shown.push_back(unit.shown);
   }
+  std::string out;
+  for (const std::string_view unit : shown) out += std::string(out.empty() ? "" : ", ") + std::string(unit);
   return out;
 }
 
