@@ -39,39 +39,33 @@ def write(name, header, rows):
             f.write(','.join(row) + '\n')
 
 
+def noisy_file(name, header, seed, count, row):
+    """The rows row(i, h, gauss) at `count` suctions, with noise from `seed`."""
+    random.seed(seed)
+    write(name, header, [row(i, h, random.gauss) for i, h in enumerate(heads(count))])
+
+
+def theta_text(theta, gauss, scale=1, digits=4):
+    return f'{scale * (theta + gauss(0, 0.005)):.{digits}f}'
+
+
 # Loamy sand (texture class 11) with conductivities, negative pressure heads in cm.
-random.seed(11)
-p = [single(x) for x in (0.1406, 0.4148, 0.04052, 1.32416, 38.43, -2.067)]
-rows = []
-for h in heads(20):
-    th, k = unimodal(*p, h)
-    rows.append([f'{-h:.6g}', f'{th + random.gauss(0, 0.005):.4f}', f'{k * 10 ** random.gauss(0, 0.1):.4g}'])
-write('loamy_sand_k.csv', 'h (cm),theta,K (cm/d)', rows)
+loamy_sand = [single(x) for x in (0.1406, 0.4148, 0.04052, 1.32416, 38.43, -2.067)]
+noisy_file('loamy_sand_k.csv', 'h (cm),theta,K (cm/d)', 11, 20, lambda i, h, gauss: [
+    f'{-h:.6g}', theta_text(unimodal(*loamy_sand, h)[0], gauss), f'{unimodal(*loamy_sand, h)[1] * 10 ** gauss(0, 0.1):.4g}'])
 
 # Silt (class 18) water contents only, suctions in hPa.
-random.seed(18)
-p = [single(x) for x in (0.0, 0.403, 0.0142, 1.21344, 33.787, -0.561)]
-rows = []
-for h in heads(16):
-    th, _ = unimodal(*p, h)
-    rows.append([f'{h * 0.980665:.5g}', f'{th + random.gauss(0, 0.005):.4f}'])
-write('silt_hpa.csv', 'suction (hPa),theta', rows)
+silt = [single(x) for x in (0.0, 0.403, 0.0142, 1.21344, 33.787, -0.561)]
+noisy_file('silt_hpa.csv', 'suction (hPa),theta', 18, 16, lambda i, h, gauss: [
+    f'{h * 0.980665:.5g}', theta_text(unimodal(*silt, h)[0], gauss)])
 
 # Clay loam (class 14) as pF and water contents in per cent.
-random.seed(14)
-p = [single(x) for x in (0.1492, 0.438, 0.07013, 1.24572, 62.531, -3.18)]
-rows = []
-for h in heads(14):
-    th, _ = unimodal(*p, h)
-    rows.append([f'{math.log10(h):.4f}', f'{100 * (th + random.gauss(0, 0.005)):.2f}'])
-write('clay_loam_pf.csv', 'pF,theta (%)', rows)
+clay_loam = [single(x) for x in (0.1492, 0.438, 0.07013, 1.24572, 62.531, -3.18)]
+noisy_file('clay_loam_pf.csv', 'pF,theta (%)', 14, 14, lambda i, h, gauss: [
+    f'{math.log10(h):.4f}', theta_text(unimodal(*clay_loam, h)[0], gauss, 100, 2)])
 
 # A soil of two pore systems with conductivities, some cells not measured.
-random.seed(2)
-p = (0.05, 0.45, 0.3, 0.2, 3.0, 0.004, 1.5, 80.0, 0.5)
-rows = []
-for i, h in enumerate(heads(30)):
-    th, k = bimodal(*p, h)
-    rows.append([f'{h:.6g}', f'{th + random.gauss(0, 0.005):.4f}' if i % 7 != 3 else '',
-                 f'{k * 10 ** random.gauss(0, 0.1):.4g}' if i % 3 == 0 else ''])
-write('bimodal_k.csv', 'h (cm),theta,K (cm/d)', rows)
+two_systems = (0.05, 0.45, 0.3, 0.2, 3.0, 0.004, 1.5, 80.0, 0.5)
+noisy_file('bimodal_k.csv', 'h (cm),theta,K (cm/d)', 2, 30, lambda i, h, gauss: [
+    f'{h:.6g}', theta_text(bimodal(*two_systems, h)[0], gauss) if i % 7 != 3 else '',
+    f'{bimodal(*two_systems, h)[1] * 10 ** gauss(0, 0.1):.4g}' if i % 3 == 0 else ''])
