@@ -1,9 +1,10 @@
 // Measurements computed from a known soil through the soil model, with or
-// without normal noise, for the fitting tests.
+// without normal noise, for the fitting tests and the benchmark.
 #pragma once
 
 #include <cmath>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "fitting/fit.hpp"
