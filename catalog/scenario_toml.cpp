@@ -4,6 +4,9 @@
 #include <toml++/toml.h>
 #endif
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 namespace quillo::catalog {
@@ -110,6 +113,57 @@ std::optional<Problem> stray_character(std::string_view text, const std::string&
   return std::nullopt;
 }
 
+// Every place in a table taken from another file becomes `where`, the place
+// of the reference, so that messages point into the file being read.
+void place_at(Table& table, Where where) {
+  for (Entry& entry : table) {
+    entry.where = where;
+    entry.value.where = where;
+    if (auto* inner = std::get_if<Table>(&entry.value.data)) place_at(*inner, where);
+  }
+}
+
+// `soil = "path"`: the [soil] table of another TOML file (the soil.toml that
+// quillo fit writes), its path relative to the folder of `file`. False after
+// a problem.
+bool take_soil_files(Table& table, const std::string& file, std::vector<Problem>& problems) {
+  for (Entry& entry : table) {
+    const auto* name = std::get_if<std::string>(&entry.value.data);
+    if (entry.key != "soil" || name == nullptr) continue;
+    const std::filesystem::path path = std::filesystem::path(file).parent_path() / *name;
+    const std::string shown = "soil = \"" + *name + "\": ";
+    // Only a regular file: a device or a pipe could block or never end.
+    std::error_code not_file;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, not_file)) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
+      problems.push_back({file, entry.value.where, shown + "cannot read " + path.string()});
+      return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (auto stray = stray_character(text, path.string())) {
+      problems.push_back(std::move(*stray));
+      return false;
+    }
+    toml::table root;
+    try {
+      root = toml::parse(text, path.string());
+    } catch (const toml::parse_error& error) {
+      problems.push_back({path.string(), where_of(error.source()), "TOML syntax: " + std::string(error.description())});
+      return false;
+    }
+    const toml::table* soil = root["soil"].as_table();
+    if (soil == nullptr) {
+      problems.push_back({file, entry.value.where, shown + path.string() + " has no [soil] table"});
+      return false;
+    }
+    Table taken = convert_table(*soil);
+    place_at(taken, entry.value.where);
+    entry.value.data = std::move(taken);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Source> read_toml(std::string_view text, const std::string& file, std::vector<Problem>& problems) {
@@ -127,6 +181,15 @@ std::optional<Source> read_toml(std::string_view text, const std::string& file, 
   Source source;
   source.file = file;
   Table top = convert_table(root);
+  bool taken = take_soil_files(top, file, problems);
+  for (Entry& entry : top) {
+    auto* list = std::get_if<List>(&entry.value.data);
+    if (entry.key != "scenario" || list == nullptr) continue;
+    for (Value& scenario : *list) {
+      if (auto* table = std::get_if<Table>(&scenario.data)) taken = take_soil_files(*table, file, problems) && taken;
+    }
+  }
+  if (!taken) return std::nullopt;
   const Entry* scenarios = find(top, "scenario");
   if (scenarios == nullptr) {
     source.single = true;

@@ -2,6 +2,7 @@
 // without normal noise, for the fitting tests and the benchmark.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <stdexcept>
