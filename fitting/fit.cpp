@@ -294,8 +294,20 @@ std::pair<double, double> bounds_of(Parameter p) {
 
 std::variant<FitResult, InputError> fit(const Measurements& m, const FitOptions& options) {
   const std::string whole = m.source + ": ";
+  // Measurements may come from elsewhere than the CSV reader: the same checks.
+  std::size_t theta_count = 0;
+  std::size_t k_count = 0;
+  for (const Measurement& row : m.rows) {
+    const std::string at_line = whole + "line " + std::to_string(row.line) + ": ";
+    if (!(row.h >= 0) || !std::isfinite(row.h)) return InputError{at_line + "the suction must be a finite value of 0 or more"};
+    if (row.theta && !(*row.theta >= 0 && *row.theta <= 1)) return InputError{at_line + "the water content is outside 0 to 1"};
+    if (row.k && !(*row.k > 0 && std::isfinite(*row.k))) return InputError{at_line + "the conductivity is not a positive number"};
+    theta_count += row.theta ? 1 : 0;
+    k_count += row.k ? 1 : 0;
+  }
+  if (theta_count == 0) return InputError{whole + "no water content is given"};
   const Model model = options.model;
-  const bool conductivity = m.k_count > 0;
+  const bool conductivity = k_count > 0;
   FitResult result;
   result.model = model;
   result.source = m.source;
@@ -353,8 +365,8 @@ std::variant<FitResult, InputError> fit(const Measurements& m, const FitOptions&
       extent.k_max = std::max(extent.k_max, *row.k);
     }
   }
-  theta_mean /= static_cast<double>(m.theta_count);
-  if (conductivity) logk_mean /= static_cast<double>(m.k_count);
+  theta_mean /= static_cast<double>(theta_count);
+  if (conductivity) logk_mean /= static_cast<double>(k_count);
   double ss_theta = 0;
   double ss_logk = 0;
   for (const Measurement& row : m.rows) {

@@ -217,6 +217,7 @@ std::variant<Measurements, InputError> read_measurements(std::string_view text, 
       if (*h > 0 && positive_line == 0) positive_line = line_number;
       row.h = *h * columns[0].unit.factor;
     }
+    if (!std::isfinite(row.h)) return InputError{place(source, line_number, hc.column) + "suction " + std::string(hc.text) + " is too large"};
     const Cell tc = cell(columns[1]);
     if (!missing(tc.text)) {
       const std::optional<double> theta = number(tc.text);

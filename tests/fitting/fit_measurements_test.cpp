@@ -113,6 +113,7 @@ TEST(FitMeasurements, BadInputIsNamedWithItsPlace) {
       {"h (cm),theta\n-10,0.3\n100,0.2\n", "m.csv: suctions of both signs (line 2 negative, line 3 positive)"},
       {"h (cm),theta,K\n10,,1\n", "m.csv: no water content is given"},
       {"h (cm),theta\n1e999,0.3\n", "m.csv:2:1: '1e999' is not a number (suction)"},
+      {"pF,theta\n400,0.3\n", "m.csv:2:1: suction 400 is too large"},
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);

@@ -227,6 +227,13 @@ TEST(FitRecovery, RefusedOptionsAndTooFewValues) {
     options.fixed = {{b.p, b.value}};
     EXPECT_NE(refused(options).find(b.message), std::string::npos) << refused(options);
   }
+  // Measurements built by a program rather than read: checked all the same.
+  Measurements built = m;
+  built.rows[1].theta = 1.5;
+  EXPECT_NE(std::get<InputError>(fit(built, four)).message.find("line 3: the water content is outside 0 to 1"), std::string::npos);
+  built = m;
+  built.rows[0].h = -1;
+  EXPECT_NE(std::get<InputError>(fit(built, four)).message.find("line 2: the suction must be"), std::string::npos);
   FitOptions crossed;
   crossed.fixed = {{Parameter::thr, 0.3}, {Parameter::ths, 0.2}};
   EXPECT_NE(refused(crossed).find("thr must be below ths"), std::string::npos);
