@@ -4,11 +4,14 @@ table files to the last bit; describe and calculators as the program gives
 them; results survive pickling."""
 
 import json
+import os
+import sys
 import math
 import pickle
 import subprocess
 import tomllib
 
+import numpy
 import pandas
 import pytest
 
@@ -42,9 +45,11 @@ def scenario_of(name):
 
 @pytest.fixture(scope="module")
 def batch(tmp_path_factory):
-    """Every case through `quillo run` at once: results.csv rows in the order of CASES, and the directory."""
+    """Every case through `quillo run` at once, the example files as they are: results.csv rows in the
+    order of CASES, and the directory."""
     work = tmp_path_factory.mktemp("batch")
-    files = [write_toml(work / f"{name}.toml", scenario_of(name)) for name in CASES]
+    files = [EXAMPLES[0].parent / f"{name}.toml" if name not in TYPED_SOILS else
+             write_toml(work / f"{name}.toml", TYPED_SOILS[name]) for name in CASES]
     out = work / "out"
     return quillo_run(files, out), out
 
@@ -122,3 +127,29 @@ def test_every_function_says_what_it_takes():
 def test_values_are_floats():
     result = quillo.run(scenario_of("drain-spacing"))
     assert result.values and all(type(v) is float and math.isfinite(v) for v in result.values.values())
+
+
+def test_without_pandas_tables_and_sweeps_are_dicts_of_arrays():
+    # A Python without pandas: the same numbers, as numpy arrays by heading.
+    code = """
+import pickle, sys
+sys.modules["pandas"] = None
+import quillo
+result = quillo.run(pickle.loads(sys.stdin.buffer.read()))
+sweep = quillo.sweep({"calculator": "drain-spacing", "tile": 1, "width": 0.1, "filter": 0.05, "head": [0.5, 1.0],
+                     "discharge": 0.007, "case": 1, "ks": 0.8, "above_base": 4.0})
+sys.stdout.buffer.write(pickle.dumps((result, sweep)))
+"""
+    scenario = scenario_of("internal-drainage")
+    done = subprocess.run([sys.executable, "-c", code], input=pickle.dumps(scenario), capture_output=True,
+                          check=True, env=os.environ)
+    plain, swept = pickle.loads(done.stdout)
+    with_pandas = quillo.run(scenario)
+    assert plain.tables.keys() == with_pandas.tables.keys() and plain.tables
+    for key, frame in with_pandas.tables.items():
+        table = plain.tables[key]
+        assert isinstance(table, dict) and list(table) == list(frame.columns)
+        for heading, column in table.items():
+            assert isinstance(column, numpy.ndarray) and same_bits(column, frame[heading].to_numpy())
+    assert isinstance(swept, dict) and list(swept)[:4] == ["run", "scenario", "index", "calculator"]
+    assert list(swept["run"]) == [1, 2]

@@ -100,3 +100,28 @@ def test_run_many_of_runs_with_tables():
             assert r.values == serial.values and r.tables.keys() == serial.tables.keys()
             for key, table in serial.tables.items():
                 pandas.testing.assert_frame_equal(r.tables[key], table, check_exact=True)
+
+
+def test_python_goes_on_while_a_sweep_computes():
+    # The runs compute without the interpreter's lock: the main thread is not
+    # held up for the length of the sweep.
+    import threading
+    import time
+
+    scenario = {**SWEEPS["drains"], "head": [0.01 * k for k in range(1, 101)], "discharge": [0.001 * k for k in range(1, 101)]}
+    took = []
+
+    def compute():
+        start = time.perf_counter()
+        quillo.sweep(scenario)
+        took.append(time.perf_counter() - start)
+
+    worker = threading.Thread(target=compute)
+    ticks = [time.perf_counter()]
+    worker.start()
+    while worker.is_alive():
+        ticks.append(time.perf_counter())
+    worker.join()
+    longest = max(b - a for a, b in zip(ticks, ticks[1:]))
+    assert took[0] > 0.2, "the sweep is too short to tell"
+    assert longest < took[0] / 2
