@@ -10,7 +10,9 @@ namespace py = pybind11;
 using catalog::Value;
 
 bool is_mapping(const py::handle& object) {
-  static const py::object mapping = py::module_::import("collections.abc").attr("Mapping");
+  // Kept for the life of the process: a static py::object would be released
+  // after the interpreter has gone.
+  static const py::handle mapping = py::object(py::module_::import("collections.abc").attr("Mapping")).release();
   return py::isinstance(object, mapping);
 }
 
