@@ -1,0 +1,76 @@
+"""What the tests of the Python module share: the source tree, the built
+program, scenario dicts written as TOML files, and the CSV files that
+`quillo run` writes read back as numbers."""
+
+import csv
+import json
+import math
+import os
+import pathlib
+import subprocess
+
+import numpy
+import pytest
+
+SOURCE = pathlib.Path(os.environ.get("QUILLO_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
+EXAMPLES = sorted((SOURCE / "examples" / "batch").glob("*.toml"))
+
+
+def quillo_exe():
+    exe = os.environ.get("QUILLO_EXE")
+    if not exe or not os.path.exists(exe):
+        pytest.skip("QUILLO_EXE does not name the built quillo program")
+    return exe
+
+
+def toml_value(value):
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    if isinstance(value, (int, float)):
+        return repr(value)  # the shortest text that reads back to the same double
+    if isinstance(value, str):
+        return json.dumps(value)
+    return "[" + ", ".join(toml_value(v) for v in value) + "]"
+
+
+def write_toml(path, scenario):
+    """One scenario dict as a TOML scenario file; a dict value (the soil) as a table."""
+    lines = [f"{key} = {toml_value(v)}" for key, v in scenario.items() if not isinstance(v, dict)]
+    for key, table in scenario.items():
+        if isinstance(table, dict):
+            lines.append(f"[{key}]")
+            lines += [f"{k} = {toml_value(v)}" for k, v in table.items()]
+    path.write_text("\n".join(lines) + "\n")
+    return path
+
+
+def quillo_run(files, out):
+    """`quillo run FILES --out OUT`; the rows of results.csv as dicts of text."""
+    done = subprocess.run([quillo_exe(), "run", *map(str, files), "--out", str(out), "--jobs", "2"],
+                          capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    with open(out / "results.csv", newline="") as f:
+        return list(csv.DictReader(f))
+
+
+def read_table(path):
+    """A table CSV file of `quillo run`: its headings and its cells as numbers."""
+    with open(path, newline="") as f:
+        rows = list(csv.reader(f))
+    return rows[0], numpy.array([[float(cell) for cell in row] for row in rows[1:]], dtype=float).reshape(
+        len(rows) - 1, len(rows[0]))
+
+
+def cell(text):
+    """A number cell of results.csv: NaN when empty."""
+    return math.nan if text == "" else float(text)
+
+
+def same_bits(a, b):
+    """Arrays equal to the last bit: the same numbers with the same signs, NaN where the other has NaN."""
+    a = numpy.asarray(a, dtype=float)
+    b = numpy.asarray(b, dtype=float)
+    if a.shape != b.shape:
+        return False
+    both_nan = numpy.isnan(a) & numpy.isnan(b)
+    return bool(numpy.all(both_nan | ((a == b) & (numpy.signbit(a) == numpy.signbit(b)))))

@@ -1,0 +1,40 @@
+"""A sweep of 12,000 runs on a Dask LocalCluster of two worker processes
+gives exactly the serial DataFrame, in the same order."""
+
+import pandas
+import pytest
+
+import quillo
+import quillo.dask
+
+distributed = pytest.importorskip("dask.distributed")
+
+# 3 x 10 x 10 x 20 x 2 = 12,000 drain spacings, with refused runs (head 0
+# is not refused; ks 0 and a negative one are).
+SCENARIO = {
+    "calculator": "drain-spacing", "tile": 1, "width": [0.08, 0.1, 0.12], "filter": 0.05,
+    "head": [0.1 * k for k in range(1, 11)], "discharge": [0.001 * k for k in range(1, 11)], "case": 1,
+    "close_to_base": 0, "ks": [-0.5] + [0.1 * k for k in range(1, 20)],
+    "above_base": [1.0, 7.5],
+}
+
+
+def test_partitions_cover_every_run_once():
+    for total, parts in [(10, 3), (12000, 16), (5, 8), (1, 1)]:
+        bounds = quillo.dask.partitions_of(total, parts)
+        assert bounds[0][0] == 0 and bounds[-1][1] == total
+        assert all(a[1] == b[0] for a, b in zip(bounds, bounds[1:]))
+        assert all(last > first for first, last in bounds)
+        assert len(bounds) == min(total, parts)
+
+
+def test_a_sweep_on_two_worker_processes_equals_the_serial_one():
+    assert quillo.runs(SCENARIO) == 12000
+    serial = quillo.sweep(SCENARIO)
+    with distributed.LocalCluster(n_workers=2, processes=True, threads_per_worker=1, dashboard_address=None,
+                                  memory_limit=0) as cluster, distributed.Client(cluster, timeout=60) as client:
+        spread = quillo.dask.sweep(SCENARIO, client, partitions=7, timeout=120)
+        workers = client.run(lambda: __import__("os").getpid())
+    assert len(set(workers.values())) == 2
+    assert set(serial["ending"]) == {"completed", "refused"}
+    pandas.testing.assert_frame_equal(spread, serial, check_exact=True)
