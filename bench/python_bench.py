@@ -9,13 +9,15 @@ On examples/batch/sweep.toml (100,000 drain-spacing runs), runs per second of
 - quillo.run_many of the runs as separate scenarios, on two threads against one;
 - quillo.dask.sweep on a LocalCluster of two worker processes against serial;
 and the same for a sweep of a calculator that takes milliseconds a run.
-Each figure is the best of a few repetitions; every result is compared with
-the serial one.
+Each figure is the best of a few repetitions (wall time, and processor time
+of this process and of quillo run, which tells on a busy machine); every
+result is compared with the serial one.
 """
 
 import itertools
 import os
 import pathlib
+import resource
 import subprocess
 import sys
 import tempfile
@@ -41,18 +43,29 @@ HEAVY = {"calculator": "steady-vertical-flow", "layered": 0, "option": 1,
          "soil": {"texture_class": list(range(1, 35))}}
 
 
+def processor_time():
+    """Processor time of this process's threads and of its finished child processes (quillo run)."""
+    children = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return time.process_time() + children.ru_utime + children.ru_stime
+
+
+CPU = {}  # processor time of the best repetition, by its wall time
+
+
 def best(work, repeats=REPEATS):
     """The shortest wall time of `repeats` calls of work(), and the last result."""
     times, result = [], None
     for _ in range(repeats):
-        start = time.perf_counter()
+        start, cpu = time.perf_counter(), processor_time()
         result = work()
         times.append(time.perf_counter() - start)
+        CPU[times[-1]] = processor_time() - cpu
     return min(times), result
 
 
 def line(what, runs, seconds, base=None):
-    text = f"  {what:<44} {seconds:7.3f} s  {runs / seconds:10.0f} runs/s"
+    # Processor time is this process's (and quillo run's); a Dask worker's is not counted.
+    text = f"  {what:<44} {seconds:7.3f} s wall {CPU.get(seconds, 0):7.3f} s processor {runs / seconds:10.0f} runs/s"
     if base is not None:
         text += f"  ({seconds / base:.2f} of the time)"
     print(text)
