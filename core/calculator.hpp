@@ -4,6 +4,9 @@
 // ends its stream with end().
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "core/events.hpp"
 #include "core/named_inputs.hpp"
 #include "core/schema.hpp"
@@ -13,6 +16,11 @@ namespace quillo::core {
 struct Calculator {
   const CalculatorSchema& (*schema)();
   void (*run)(const NamedInputs& inputs, Events& events);
+  // What its dialogue reads for the same pass, from the sub-menu's answer
+  // on (not included) to the answer that leaves the calculator: one read a
+  // line (see AnswerLines). Nothing where the dialogue cannot take these
+  // inputs in one pass; no function where the calculator has no dialogue.
+  std::optional<std::string> (*answers)(const NamedInputs& inputs) = nullptr;
 };
 
 }  // namespace quillo::core

@@ -7,6 +7,7 @@
 
 #include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "soil/constants.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/soil_factory.hpp"
@@ -204,8 +205,15 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(ending(drained.stop), message(drained.stop));
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  core::AnswerLines answers;
+  answers.reals({inputs.number("depth")}).whole(inputs.integer("days"));
+  answers.reals({0});  // a depth of 0 or less leaves
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 
