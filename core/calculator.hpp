@@ -16,10 +16,11 @@ namespace quillo::core {
 struct Calculator {
   const CalculatorSchema& (*schema)();
   void (*run)(const NamedInputs& inputs, Events& events);
-  // What its dialogue reads for the same pass, from the sub-menu's answer
-  // on (not included) to the answer that leaves the calculator: one read a
-  // line (see AnswerLines). Nothing where the dialogue cannot take these
-  // inputs in one pass; no function where the calculator has no dialogue.
+  // What its dialogue reads for the same pass, after the sub-menu's answer
+  // that starts it, up to the answer that leaves it: one read a line (see
+  // AnswerLines). For inputs that the run does not refuse (where it refuses,
+  // the dialogue asks again or leaves at that answer); nothing where the
+  // dialogue cannot take the inputs in one pass. No function: no dialogue.
   std::optional<std::string> (*answers)(const NamedInputs& inputs) = nullptr;
 };
 

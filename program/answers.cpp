@@ -42,9 +42,10 @@ std::string answers_report_name(const core::Calculator& calculator) {
 
 std::optional<std::string> dialogue_answers(const core::Calculator& calculator, const core::NamedInputs& inputs) {
   const Calculator* entry = entry_of(calculator);
-  if (calculator.answers == nullptr || entry == nullptr || refused(calculator, inputs)) return std::nullopt;
+  if (calculator.answers == nullptr || entry == nullptr) return std::nullopt;
+  // The calculator's own verdict first: it is cheaper than the run.
   const std::optional<std::string> own = calculator.answers(inputs);
-  if (!own) return std::nullopt;
+  if (!own || refused(calculator, inputs)) return std::nullopt;
   core::AnswerLines answers;
   answers.lines(answers_report_name(calculator) + "\n");
   if (calculator.schema().uses_soil) {

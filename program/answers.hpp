@@ -22,7 +22,8 @@ std::string answers_report_name(const core::Calculator& calculator);
 // cannot be typed: a calculator without a dialogue, inputs that the run
 // refuses (the dialogue asks again or leaves at such an answer, so no file
 // makes the same pass), or inputs that the dialogue cannot take in one pass
-// (see each calculator's answers).
+// (see each calculator's answers). The calculator runs once to see whether
+// it refuses the inputs.
 std::optional<std::string> dialogue_answers(const core::Calculator& calculator, const core::NamedInputs& inputs);
 
 }  // namespace quillo

@@ -206,8 +206,12 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
 }
 
 std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  const std::int32_t days = inputs.integer("days");
+  // The dialogue reads the days through single precision: beyond 2^24 a
+  // typed count may come out another.
+  if (truncate_single(days) != days) return std::nullopt;
   core::AnswerLines answers;
-  answers.reals({inputs.number("depth")}).whole(inputs.integer("days"));
+  answers.reals({inputs.number("depth")}).whole(days);
   answers.reals({0});  // a depth of 0 or less leaves
   return answers.text();
 }

@@ -280,6 +280,10 @@ TEST(AnswersFile, NoneForARunTheDialogueCannotMake) {
        "matrix-flux-potential",
        {{"soil.texture_class", 11}},
        {{"lower_heads", {}}, {"upper_heads", {}}}},
+      {"the dialogue reads the days in single precision: 2^24 + 1 comes out 2^24",
+       "internal-drainage",
+       {{"depth", 150}, {"days", 16777217}, {"soil.texture_class", 32}},
+       {}},
       {"a trial calculator has no dialogue", "trial-cases", {{"case", 1}, {"a", 1}, {"b", 2}, {"rows", 3}},
        {{"heads", {1, 2}}}},
   };
