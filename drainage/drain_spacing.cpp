@@ -7,6 +7,7 @@
 
 #include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "drainage/calculators.hpp"
 #include "drainage/drain_factors.hpp"
 #include "soil/constants.hpp"
@@ -434,8 +435,48 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(core::Ending::completed, "");
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  core::AnswerLines answers;
+  const auto real = [&](const char* name) { answers.reals({inputs.number(name)}); };
+  answers.whole(0);  // not the exit
+  answers.whole(inputs.integer("tile"));
+  for (const char* name : {"width", "filter", "head", "discharge"}) real(name);
+  const std::int32_t number = inputs.integer("case");
+  answers.whole(number);
+  const auto layers = [&] { answers.reals({inputs.number("ks_top"), inputs.number("ks_bottom")}); };
+  switch (number) {
+    case 1: {
+      real("ks");
+      const std::int32_t close = inputs.integer("close_to_base");
+      answers.whole(close);
+      if (close == 0) real("above_base");
+      break;
+    }
+    case 2:
+      real("above_base");
+      layers();
+      break;
+    case 3:
+      answers.reals({inputs.number("above_boundary"), inputs.number("bottom_thickness")});
+      layers();
+      break;
+    case 4:
+      real("below_boundary");
+      real("above_base");
+      layers();
+      break;
+    default:
+      real("drain_depth");
+      real("above_confining_bottom");
+      real("ks");
+      break;
+  }
+  answers.whole(1);  // the exit
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

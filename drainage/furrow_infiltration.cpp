@@ -3,6 +3,7 @@
 #include "console/dialogue_events.hpp"
 #include "console/passes.hpp"
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "drainage/calculators.hpp"
 #include "drainage/furrow_head.hpp"
 #include "soil/hydraulic_functions.hpp"
@@ -110,8 +111,15 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(core::Ending::completed, "");
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  core::AnswerLines answers;
+  for (const char* name : {"spacing", "source", "et", "root_depth"}) answers.reals({inputs.number(name)});
+  answers.reals({-1});  // a negative spacing leaves
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "console/dialogue_events.hpp"
+#include "core/answer_lines.hpp"
 #include "drainage/calculators.hpp"
 #include "soil/hydraulic_functions.hpp"
 #include "soil/soil_factory.hpp"
@@ -127,8 +128,16 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   }
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  core::AnswerLines answers;
+  answers.reals({inputs.number("ks")}).reals({inputs.number("drain_radius")});
+  answers.reals({inputs.number("spacing"), inputs.number("drain_depth")}).reals({inputs.number("above_stratum")});
+  answers.reals({inputs.number("initial_height"), inputs.number("shape")}).reals({inputs.number("infiltration")});
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

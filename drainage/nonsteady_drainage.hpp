@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/calculator.hpp"
@@ -151,6 +153,8 @@ void publish_end(const Result& r, core::Events& events);
 
 const core::CalculatorSchema& schema();
 void run(const core::NamedInputs& inputs, core::Events& events);
+// What the dialogue reads for the same pass (see core::Calculator::answers).
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs);
 const core::Calculator& calculator();
 
 }  // namespace quillo::nonsteady_drainage

@@ -7,6 +7,7 @@
 #include "console/dialogue_events.hpp"
 #include "console/passes.hpp"
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "groundwater/calculators.hpp"
 #include "soil/soil_factory.hpp"
 
@@ -148,8 +149,19 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(core::Ending::completed, "");
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  core::AnswerLines answers;
+  answers.reals({inputs.number("thickness")}).reals({inputs.number("recharge")}).reals({inputs.number("head_0")});
+  answers.reals({inputs.number("distance")});
+  // Anything but 1 is a flux boundary.
+  const std::int32_t boundary = inputs.integer("boundary");
+  answers.whole(boundary).reals({inputs.number(boundary == 1 ? "head_r" : "flow_r")});
+  answers.reals({-1});  // a negative thickness leaves
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

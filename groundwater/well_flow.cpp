@@ -6,6 +6,7 @@
 #include "console/dialogue_events.hpp"
 #include "console/passes.hpp"
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "groundwater/calculators.hpp"
 #include "groundwater/recharge.hpp"
 #include "groundwater/well_head.hpp"
@@ -107,8 +108,17 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(r.ending, r.message);
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  core::AnswerLines answers;
+  for (const char* name : {"thickness", "pipe_radius", "recharge", "head", "volume_flow"}) {
+    answers.reals({inputs.number(name)});
+  }
+  answers.reals({-1});  // a negative thickness leaves
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

@@ -53,12 +53,16 @@ void main_menu(Run& run) {
     std::int32_t choice = 0;
     run.io.read("main menu choice", choice);
     switch (choice) {
-      case 1: sub_menu(run, Menu::parameters, nullptr, "parameter menu choice"); break;
-      case 2: sub_menu(run, Menu::unsaturated, nullptr, "unsaturated menu choice"); break;
-      case 3: sub_menu(run, Menu::groundwater, &groundwater, "groundwater menu choice"); break;
-      case 4: sub_menu(run, Menu::drainage, nullptr, "drainage menu choice"); break;
-      case 5: sub_menu(run, Menu::solute, &solute, "solute menu choice"); break;
-      case 6: run.io.say({" exit "}); return;
+      case main_menu_answer(Menu::parameters): sub_menu(run, Menu::parameters, nullptr, "parameter menu choice"); break;
+      case main_menu_answer(Menu::unsaturated):
+        sub_menu(run, Menu::unsaturated, nullptr, "unsaturated menu choice");
+        break;
+      case main_menu_answer(Menu::groundwater):
+        sub_menu(run, Menu::groundwater, &groundwater, "groundwater menu choice");
+        break;
+      case main_menu_answer(Menu::drainage): sub_menu(run, Menu::drainage, nullptr, "drainage menu choice"); break;
+      case main_menu_answer(Menu::solute): sub_menu(run, Menu::solute, &solute, "solute menu choice"); break;
+      case main_menu_exit: run.io.say({" exit "}); return;
       default:
         texture_class_parameters(run.io, run.soil, run.last);
         run.io.end_pass();

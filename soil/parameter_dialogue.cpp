@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/answer_lines.hpp"
 #include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
 #include "soil/calculators.hpp"
@@ -186,6 +187,38 @@ void texture_class_parameters(Dialogue& io, Soil& soil, LastEvaluation& last) {
   io.report(kSoilNumber, {p.texture_class});
   echo_parameters(io, schema, soil);
   offer_matching_point(io, schema, soil, last);
+}
+
+std::optional<std::string> parameter_answers(const SoilParameters& p) {
+  if (refusal(p)) return std::nullopt;
+  core::AnswerLines answers;
+  const bool typed = p.texture_class == 0;
+  if (typed) {
+    answers.whole(p.near_saturation).whole(p.bimodal).whole(p.film_flow);
+    answers.reals({p.thr, p.ths});
+    if (p.bimodal != 0) {
+      answers.reals({p.w1, p.alpha1, p.n1, p.w2, p.alpha2, p.n2});
+    } else {
+      answers.reals({p.alpha, p.n});
+    }
+    answers.reals({p.expo}).reals({p.ks});
+    if (p.bimodal == 1 && p.film_flow == 1) answers.reals({p.film, p.pfilm});
+    answers.whole(1);  // the data are confirmed
+  } else if (p.texture_class >= 1 && p.texture_class <= soil_classes) {
+    answers.whole(p.texture_class);
+  } else {
+    return std::nullopt;
+  }
+  // The offer follows the soil as built without the point.
+  SoilParameters without = p;
+  without.matching_point = 0;
+  if (takes_matching_point(make_soil(without))) {
+    answers.whole(p.matching_point);
+    if (p.matching_point == 1) answers.reals({p.matching_k, p.matching_h});
+  } else if (p.matching_point == 1) {
+    return std::nullopt;
+  }
+  return answers.text();
 }
 
 }  // namespace quillo

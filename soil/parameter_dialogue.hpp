@@ -4,13 +4,25 @@
 // evaluation of the soil (kept in `last`) that moves its conductivity scale.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "console/dialogue.hpp"
 #include "soil/hydraulic_functions.hpp"
 #include "soil/soil.hpp"
+#include "soil/soil_factory.hpp"
 
 namespace quillo {
 
 void manual_parameters(Dialogue& io, Soil& soil, LastEvaluation& last);
 void texture_class_parameters(Dialogue& io, Soil& soil, LastEvaluation& last);
+
+// What these dialogues read to make the soil of `parameters`, after the
+// parameter menu's answer: the class number, or the options, the typed
+// parameters and the confirmation; then the matching-point answers where the
+// soil takes one. Nothing for parameters that the dialogue asks for again
+// (a class outside the table, negative film-flow values) or a matching point
+// that it never offers to this soil.
+std::optional<std::string> parameter_answers(const SoilParameters& parameters);
 
 }  // namespace quillo

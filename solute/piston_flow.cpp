@@ -4,6 +4,7 @@
 
 #include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "soil/hydraulic_functions.hpp"
 #include "soil/soil_factory.hpp"
 #include "soil/vangen.hpp"
@@ -106,8 +107,15 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(core::Ending::completed, "");
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  core::AnswerLines answers;
+  for (const char* name : {"half_life", "bulk_density", "kd", "head", "depth"}) answers.reals({inputs.number(name)});
+  answers.reals({-1});  // a negative half-life leaves
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

@@ -8,6 +8,7 @@
 #include "aquifer/girinski.hpp"
 #include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "soil/constants.hpp"
 #include "soil/soil_factory.hpp"
 #include "solute/calculators.hpp"
@@ -211,8 +212,22 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(core::Ending::completed, "");
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  core::AnswerLines answers;
+  for (const char* name : {"thickness", "head_0", "distance", "head_r", "porosity", "mass", "dispersivity",
+                           "retardation", "decay", "time"}) {
+    answers.reals({inputs.number(name)});
+  }
+  const std::span<const double> t = inputs.list("point_time");
+  const std::span<const double> x = inputs.list("point_x");
+  const std::span<const double> y = inputs.list("point_y");
+  for (std::size_t i = 0; i < t.size() && i < x.size() && i < y.size(); ++i) answers.reals({t[i]}).reals({x[i], y[i]});
+  answers.reals({-1});  // a negative time leaves
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/calculator.hpp"
@@ -130,6 +132,8 @@ const core::CalculatorSchema& schema();
 // answers) is refused before anything is computed, a flow that carries no
 // plume after the inputs.
 void run(const core::NamedInputs& inputs, core::Events& events);
+// What the dialogue reads for the same pass (see core::Calculator::answers).
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs);
 const core::Calculator& calculator();
 
 }  // namespace plume

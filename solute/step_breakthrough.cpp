@@ -5,6 +5,7 @@
 
 #include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "soil/soil_factory.hpp"
 #include "solute/calculators.hpp"
 #include "solute/column_dialogue.hpp"
@@ -91,8 +92,16 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(core::Ending::completed, "");
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  core::AnswerLines answers;
+  column_answers(inputs, answers);
+  span_answers(inputs, answers);
+  answers.reals({-1});  // a negative start leaves
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

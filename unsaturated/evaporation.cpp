@@ -10,6 +10,7 @@
 
 #include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "soil/constants.hpp"
 #include "soil/soil_factory.hpp"
 #include "soil/vangen.hpp"
@@ -149,8 +150,18 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(core::Ending::completed, "");
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  core::AnswerLines answers;
+  // Each time is typed with the pair of water contents it belongs to.
+  for (const double t : inputs.list("times")) {
+    answers.reals({inputs.number("theta_inside")}).reals({inputs.number("theta_surface")}).reals({t});
+  }
+  answers.reals({0});  // an inside water content of 0 or less leaves
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

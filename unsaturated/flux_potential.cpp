@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "soil/hydraulic_functions.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/soil_factory.hpp"
@@ -93,8 +94,20 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(core::Ending::completed, "");
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  const std::span<const double> lower = inputs.list("lower_heads");
+  const std::span<const double> upper = inputs.list("upper_heads");
+  // Every pair is followed by the exit question: without a pair there is no way out.
+  if (lower.empty() || lower.size() != upper.size()) return std::nullopt;
+  core::AnswerLines answers;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    answers.reals({lower[i], upper[i]}).whole(i + 1 == lower.size() ? 1 : 0);
+  }
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

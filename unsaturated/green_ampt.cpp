@@ -9,6 +9,7 @@
 
 #include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "soil/hydraulic_functions.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/soil_factory.hpp"
@@ -114,8 +115,16 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(core::Ending::completed, "");
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  core::AnswerLines answers;
+  answers.whole(0);  // not the exit
+  answers.reals({inputs.number("antecedent_head")}).reals({inputs.number("front_head")});
+  answers.whole(1);  // the exit
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

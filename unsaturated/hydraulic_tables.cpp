@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "soil/hydraulic_functions.hpp"
 #include "soil/soil_factory.hpp"
 #include "unsaturated/bimodal_refusal.hpp"
@@ -120,8 +121,17 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(core::Ending::completed, "");
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  core::AnswerLines answers;
+  for (const double hp : inputs.list("heads")) answers.reals({hp});
+  // A head above 100 asks for the table's ends; one above 0 leaves.
+  if (inputs.integer("head_table") == 1) answers.reals({101}).reals({inputs.number("top"), inputs.number("bottom")});
+  answers.reals({1});
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 
@@ -184,8 +194,24 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(core::Ending::completed, "");
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  const auto made = soil_from_inputs(inputs);
+  if (!std::holds_alternative<Soil>(made)) return std::nullopt;
+  const Soil& soil = std::get<Soil>(made);
+  const std::span<const double> thetas = inputs.list("water_contents");
+  // Only an accepted water content is followed by the exit question: the
+  // dialogue is left after the last one, which must be accepted.
+  if (thetas.empty() || !accepts(soil, thetas.back())) return std::nullopt;
+  core::AnswerLines answers;
+  for (std::size_t i = 0; i < thetas.size(); ++i) {
+    answers.reals({thetas[i]});
+    if (accepts(soil, thetas[i])) answers.whole(i + 1 == thetas.size() ? 1 : 0);
+  }
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

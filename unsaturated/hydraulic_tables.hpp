@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/calculator.hpp"
@@ -37,6 +39,8 @@ void list(const Soil& soil, double top, double bottom, OnState&& on_state) {
 const core::CalculatorSchema& schema();
 // A positive pressure head is the dialogue's exit answer: refused.
 void run(const core::NamedInputs& inputs, core::Events& events);
+// What the dialogue reads for the same pass (see core::Calculator::answers).
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs);
 const core::Calculator& calculator();
 
 }  // namespace functions_of_head
@@ -54,6 +58,8 @@ const core::CalculatorSchema& schema();
 // A bimodal soil is refused; a water content outside (thr, ths) is a notice
 // and no row, as in the dialogue.
 void run(const core::NamedInputs& inputs, core::Events& events);
+// What the dialogue reads for the same pass (see core::Calculator::answers).
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs);
 const core::Calculator& calculator();
 
 }  // namespace functions_of_theta

@@ -9,6 +9,7 @@
 
 #include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "soil/constants.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/soil_factory.hpp"
@@ -309,8 +310,26 @@ void run(const core::NamedInputs& inputs, core::Events& to) {
   events.end(core::Ending::completed, "");
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  core::AnswerLines answers;
+  answers.reals({inputs.number("initial_head")}).reals({inputs.number("wetting_alpha")});
+  const std::int32_t disc = inputs.integer("disc");
+  answers.whole(disc);
+  if (disc == 1) {
+    answers.reals({inputs.number("disc_head")}).reals({inputs.number("radius")});
+  } else {
+    answers.reals({inputs.number("ponding")});
+  }
+  if (inputs.has("times")) {
+    for (const double minutes : inputs.list("times")) answers.reals({minutes});
+  }
+  answers.reals({-1});  // a negative time ends the pass
+  answers.reals({0});   // a head of 0 or above leaves
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

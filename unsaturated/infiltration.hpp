@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/calculator.hpp"
 #include "soil/hydraulic_functions.hpp"
@@ -121,6 +122,8 @@ const core::CalculatorSchema& schema();
 // An initial head of 0 or more and a negative further time are the
 // dialogue's exit answers: refused.
 void run(const core::NamedInputs& inputs, core::Events& events);
+// What the dialogue reads for the same pass (see core::Calculator::answers).
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs);
 const core::Calculator& calculator();
 
 }  // namespace infiltration

@@ -7,6 +7,7 @@
 
 #include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "soil/constants.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/soil_factory.hpp"
@@ -204,8 +205,19 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(ending(drained.stop), message(drained.stop));
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  const std::int32_t days = inputs.integer("days");
+  // The dialogue reads the days through single precision: beyond 2^24 a
+  // typed count may come out another.
+  if (truncate_single(days) != days) return std::nullopt;
+  core::AnswerLines answers;
+  answers.reals({inputs.number("depth")}).whole(days);
+  answers.reals({0});  // a depth of 0 or less leaves
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

@@ -8,6 +8,7 @@
 
 #include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "soil/soil_factory.hpp"
 #include "unsaturated/calculators.hpp"
 
@@ -240,6 +241,25 @@ void publish_heights_inputs(double hp_top, const std::optional<DroughtPoint>& dr
   if (drought) events.result(schema().results[kDroughtPoint], drought->hp);
 }
 
+namespace {
+
+// The three layers of a run's inputs: the soil is layer 1.
+Layered layers_of(const core::NamedInputs& inputs, const Soil& soil) {
+  const core::CalculatorSchema& s = schema();
+  Layered profile;
+  take_first_layer(profile, soil);
+  for (const int i : {1, 2}) {
+    const int first = i == 1 ? kLayer2Bottom : kLayer3Bottom;
+    double* fields[] = {&profile.low_bound[i], &profile.thr[i],  &profile.ths[i],  &profile.alpha[i],
+                        &profile.n[i],         &profile.expo[i], &profile.conds[i]};
+    for (int p = 0; p < 7; ++p) *fields[p] = inputs.number(s.inputs[first + p].name);
+  }
+  profile.low_bound[3] = 10000;
+  return profile;
+}
+
+}  // namespace
+
 void run(const core::NamedInputs& inputs, core::Events& events) {
   const auto made = soil_from_inputs(inputs);
   if (const std::string* why = std::get_if<std::string>(&made)) return events.end(core::Ending::refused, *why);
@@ -249,14 +269,7 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   if (layered && refuses_layers(soil)) return events.end(core::Ending::refused, kNoBimodalLayers);
   Layered profile;
   if (layered) {
-    take_first_layer(profile, soil);
-    for (const int i : {1, 2}) {
-      const int first = i == 1 ? kLayer2Bottom : kLayer3Bottom;
-      double* fields[] = {&profile.low_bound[i], &profile.thr[i],  &profile.ths[i],  &profile.alpha[i],
-                          &profile.n[i],         &profile.expo[i], &profile.conds[i]};
-      for (int p = 0; p < 7; ++p) *fields[p] = inputs.number(s.inputs[first + p].name);
-    }
-    profile.low_bound[3] = 10000;
+    profile = layers_of(inputs, soil);
     publish_layers(profile, events);
   }
   const Layered* layers = layered ? &profile : nullptr;
@@ -302,8 +315,39 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(core::Ending::completed, "");
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  const auto made = soil_from_inputs(inputs);
+  if (!std::holds_alternative<Soil>(made)) return std::nullopt;
+  const Soil& soil = std::get<Soil>(made);
+  const core::CalculatorSchema& s = schema();
+  core::AnswerLines answers;
+  const std::int32_t layered = inputs.integer("layered");
+  answers.whole(layered);
+  Layered profile;
+  if (layered == 1) {
+    if (refuses_layers(soil)) return std::nullopt;
+    profile = layers_of(inputs, soil);
+    for (const int first : {kLayer2Bottom, kLayer3Bottom}) {
+      const auto value = [&](int p) { return inputs.number(s.inputs[first + p].name); };
+      answers.reals({value(0)}).reals({value(1), value(2), value(3), value(4), value(5), value(6)});
+    }
+  }
+  const std::int32_t option = inputs.integer("option");
+  answers.whole(option);
+  if (option == 2) return answers.reals({inputs.number("top_head")}).text();
+  const double q = inputs.number("flux");
+  const double lim = inputs.number("limit");
+  answers.reals({q}).reals({lim});
+  // A profile that reaches the limit returns at once; any other asks for an
+  // integer before it returns.
+  const Profile end = integrate_profile(soil, layered == 1 ? &profile : nullptr, q, lim,
+                                        first_step(soil.conds, q).dz, [](double, double) {});
+  if (end.end != ProfileEnd::limit) answers.whole(0);
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -169,6 +170,8 @@ const core::CalculatorSchema& schema();
 // A layered profile on a bimodal soil and a top head above -10 cm are refused
 // with the dialogue's messages.
 void run(const core::NamedInputs& inputs, core::Events& events);
+// What the dialogue reads for the same pass (see core::Calculator::answers).
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs);
 const core::Calculator& calculator();
 
 }  // namespace quillo::steady_flow

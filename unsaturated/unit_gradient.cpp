@@ -5,6 +5,7 @@
 
 #include "console/dialogue_events.hpp"
 #include "console/report_rules.hpp"
+#include "core/answer_lines.hpp"
 #include "soil/quadrature.hpp"
 #include "soil/soil_factory.hpp"
 #include "unsaturated/calculators.hpp"
@@ -248,8 +249,15 @@ void run(const core::NamedInputs& inputs, core::Events& events) {
   events.end(core::Ending::completed, "");
 }
 
+std::optional<std::string> dialogue_answers(const core::NamedInputs& inputs) {
+  core::AnswerLines answers;
+  answers.reals({inputs.number("length")}).whole({inputs.integer("first_day"), inputs.integer("last_day")});
+  answers.reals({0});  // a length of 0 or less leaves
+  return answers.text();
+}
+
 const core::Calculator& calculator() {
-  static const core::Calculator c{schema, run};
+  static const core::Calculator c{schema, run, dialogue_answers};
   return c;
 }
 

@@ -10,6 +10,7 @@
 
 #include "catalog/catalog.hpp"
 #include "soil/soil_factory.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "tests/support/transcript.hpp"
 #include "tests/support/trial_calculator.hpp"
 
@@ -155,7 +156,9 @@ TEST(DescribeProgram, JsonOfEverySchemaReadsBack) {
   for (const core::CalculatorSchema* s : schemas) {
     const auto run = run_quillo_with({"describe", s->name, "--json"}, "");
     ASSERT_EQ(run.status, 0) << s->name;
-    const std::string path = ::testing::TempDir() + "quillo-describe.json";
+    // A directory of its own: other runs of the tests on the machine write beside it.
+    const testing::TempDir dir;
+    const std::string path = (dir.path() / "describe.json").string();
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(run.console.data(), 1, run.console.size(), file);

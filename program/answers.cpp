@@ -1,0 +1,64 @@
+#include "program/answers.hpp"
+
+#include <string_view>
+
+#include "core/answer_lines.hpp"
+#include "core/events.hpp"
+#include "program/registry.hpp"
+#include "soil/calculators.hpp"
+
+namespace quillo {
+namespace {
+
+// How a run ends, and nothing else of it.
+class EndingOnly final : public core::Events {
+ public:
+  void input(const core::InputSpec&, double) override {}
+  void result(const core::ResultSpec&, double) override {}
+  std::size_t table(const tables::TableSpec&) override { return 0; }
+  void row(std::size_t, std::span<const double>) override {}
+  void notice(std::string_view) override {}
+  void end(core::Ending how, std::string_view) override { ending = how; }
+
+  core::Ending ending = core::Ending::completed;
+};
+
+bool refused(const core::Calculator& calculator, const core::NamedInputs& inputs) {
+  EndingOnly run;
+  calculator.run(inputs, run);
+  return run.ending == core::Ending::refused;
+}
+
+// The main-menu answer and the sub-menu's answer that start an entry.
+void start(core::AnswerLines& answers, const Calculator& entry) {
+  answers.whole(main_menu_answer(entry.menu)).whole(entry.answer);
+}
+
+}  // namespace
+
+std::string answers_report_name(const core::Calculator& calculator) {
+  return calculator.schema().name.substr(0, 8) + ".txt";
+}
+
+std::optional<std::string> dialogue_answers(const core::Calculator& calculator, const core::NamedInputs& inputs) {
+  const Calculator* entry = entry_of(calculator);
+  if (calculator.answers == nullptr || entry == nullptr) return std::nullopt;
+  // The calculator's own verdict first: it is cheaper than the run.
+  const std::optional<std::string> own = calculator.answers(inputs);
+  if (!own || refused(calculator, inputs)) return std::nullopt;
+  core::AnswerLines answers;
+  answers.lines(answers_report_name(calculator) + "\n");
+  if (calculator.schema().uses_soil) {
+    // The soil first, through the parameter menu, as the run makes it.
+    const Calculator* soil_entry = entry_of(soil_pass(inputs));
+    const std::optional<std::string> soil = soil_answers(inputs);
+    if (soil_entry == nullptr || !soil) return std::nullopt;
+    start(answers, *soil_entry);
+    answers.lines(*soil);
+  }
+  start(answers, *entry);
+  answers.lines(*own).whole(main_menu_exit);
+  return answers.text();
+}
+
+}  // namespace quillo
