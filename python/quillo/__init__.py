@@ -18,6 +18,7 @@ client) spreads a sweep over a Dask cluster.
 """
 
 import json
+import os
 
 import numpy
 
@@ -83,6 +84,26 @@ class Result:
         return text + f"; {len(self.values)} values; tables: {tables or 'none'}>"
 
 
+
+def _soil_file(scenario):
+    """The scenario with a soil named by a file read in: "soil" may be the path
+    of a TOML file holding a [soil] table, such as the soil.toml that
+    ``quillo fit --out`` writes. Any other scenario is returned as it is."""
+    if not isinstance(scenario, dict) or not isinstance(scenario.get("soil"), (str, os.PathLike)):
+        return scenario
+    import tomllib
+    path = os.fspath(scenario["soil"])
+    try:
+        with open(path, "rb") as file:
+            document = tomllib.load(file)
+    except (OSError, tomllib.TOMLDecodeError) as error:
+        raise ValueError(f"soil: cannot read the soil file {path}: {error}") from None
+    soil = document.get("soil")
+    if not isinstance(soil, dict):
+        raise ValueError(f"soil: the soil file {path} has no [soil] table")
+    return {**scenario, "soil": soil}
+
+
 def calculators():
     """The names of the calculators, in the order of the program's menus.
 
@@ -109,7 +130,7 @@ def runs(scenario):
 
     Raises ValueError as run() does for a scenario with faults.
     """
-    return _quillo.runs(scenario)
+    return _quillo.runs(_soil_file(scenario))
 
 
 def run(scenario):
@@ -121,7 +142,8 @@ def run(scenario):
         True/False for a yes/no choice); a list for an input of kind "list";
         "soil", for a calculator that takes a soil: a dict with
         "texture_class" (1 to 34), or the typed parameters thr, ths, alpha, n,
-        expo, ks (or bimodal = 1 with w1, alpha1, n1, w2, alpha2, n2).
+        expo, ks (or bimodal = 1 with w1, alpha1, n1, w2, alpha2, n2); or the
+        path of a TOML file with a [soil] table (the soil.toml of quillo fit).
         describe(calculator) and describe("soil") list every input with its
         unit, default and valid range; inputs with a default may be left out.
 
@@ -134,7 +156,7 @@ def run(scenario):
     ValueError naming it, with the same message as ``quillo run`` gives
     for a scenario file. A list for a number input is a sweep: use sweep().
     """
-    return Result._of(_quillo.run(scenario))
+    return Result._of(_quillo.run(_soil_file(scenario)))
 
 
 def run_many(scenarios, jobs=1):
@@ -146,7 +168,7 @@ def run_many(scenarios, jobs=1):
     scenario is checked before any runs: a fault raises ValueError naming the
     scenario by its place in the list ("scenario 3: ...").
     """
-    return [Result._of(raw) for raw in _quillo.run_many(list(scenarios), jobs)]
+    return [Result._of(raw) for raw in _quillo.run_many([_soil_file(s) for s in scenarios], jobs)]
 
 
 def _columns(raw, first):
@@ -170,7 +192,7 @@ def _columns(raw, first):
 
 def _sweep_part(scenario, first, last, jobs=1):
     """Runs first + 1 to last of a sweep (rows as in sweep()); what a Dask task computes."""
-    return _frame(_columns(_quillo.sweep(scenario, first, last, jobs), first))
+    return _frame(_columns(_quillo.sweep(_soil_file(scenario), first, last, jobs), first))
 
 
 def sweep(scenario, jobs=1):

@@ -43,6 +43,8 @@ def sweep(scenario, client, partitions=None, jobs=1, timeout=None):
     The scenario is checked here first (ValueError as quillo.run raises).
     Returns the same DataFrame as quillo.sweep(scenario), in the same order.
     """
+    # A soil named by a file is read here, so that the workers need not see the file.
+    scenario = quillo._soil_file(scenario)
     total = quillo.runs(scenario)
     if partitions is None:
         threads = sum(client.nthreads().values()) or 1

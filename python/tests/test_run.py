@@ -91,6 +91,35 @@ def test_the_typed_soils_are_used():
     assert not uni[key].equals(bi[key])
 
 
+
+@pytest.mark.parametrize("soil", ["unimodal-soil", "bimodal-soil"])
+def test_a_soil_file_is_the_soil_it_holds(soil, tmp_path):
+    # A fitted soil's file, as quillo fit --out writes it: a [soil] table.
+    given = TYPED_SOILS[soil]
+    path = tmp_path / "soil.toml"
+    path.write_text("[soil]\n" + "".join(f"{key} = {float(value)!r}\n" if isinstance(value, float)
+                                          else f"{key} = {value}\n" for key, value in given["soil"].items()))
+    inline = quillo.run(given)
+    from_file = quillo.run({**given, "soil": str(path)})
+    assert from_file.ending == inline.ending == "completed"
+    assert inline.tables.keys() == from_file.tables.keys()
+    for key in inline.tables:
+        assert same_bits(inline.tables[key].to_numpy(), from_file.tables[key].to_numpy()), key
+    assert quillo.sweep({**given, "soil": path}).equals(quillo.sweep(given))
+
+
+@pytest.mark.parametrize("text, message", [
+    (None, "cannot read the soil file"),
+    ("thr = 0.1\n", "has no [soil] table"),
+    ("[soil\n", "cannot read the soil file"),
+])
+def test_a_soil_file_that_does_not_serve_is_named(text, message, tmp_path):
+    path = tmp_path / "soil.toml"
+    if text is not None:
+        path.write_text(text)
+    with pytest.raises(ValueError, match=message.replace("[", "\\[")):
+        quillo.run({**TYPED_SOILS["unimodal-soil"], "soil": str(path)})
+
 def test_describe_and_calculators_as_the_program_gives_them():
     exe = quillo_exe()
     listing = json.loads(subprocess.run([exe, "describe", "--json"], capture_output=True, text=True,
