@@ -24,6 +24,7 @@
 
 #include "catalog/catalog.hpp"
 #include "tables/table.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace quillo {
@@ -32,56 +33,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::read_file;
 using testing::run_quillo_with;
+using testing::TempDir;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillo-examples-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// The fields of a CSV line (quoted fields as the tables module writes them).
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        out.back() += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        out.back() += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      out.emplace_back();
-    } else {
-      out.back() += c;
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
+std::vector<std::string> fields(const std::string& line) { return testing::csv_fields(line); }
+std::vector<std::string> lines(const std::string& text) { return testing::text_lines(text); }
 
 struct Example {
   std::string name;
@@ -123,7 +78,7 @@ class Examples : public ::testing::TestWithParam<Example> {};
 
 TEST_P(Examples, BatchWritesWhatTheDialogueWrites) {
   const Example& example = GetParam();
-  TempDir dir;
+  TempDir dir("quillo-examples");
   const fs::path batch_dir = dir.path() / "batch";
   const fs::path dialogue_dir = dir.path() / "dialogue";
   const auto batch = run_quillo_with({"run", example.scenario.string(), "--out", batch_dir.string()}, "", "none", 300);
@@ -212,7 +167,7 @@ TEST(BatchMemory, MillionRunSweepInBoundedMemory) {
   if (std::system("command -v time > /dev/null 2>&1 && test -x /usr/bin/time") != 0) {
     GTEST_SKIP() << "GNU time not found (Debian package time): peak memory not measured";
   }
-  TempDir dir;
+  TempDir dir("quillo-examples");
   const auto sweep = [&](int kd, int depth, int head) {
     std::string text = "calculator = \"piston-flow\"\nhalf_life = 30\nsoil = { texture_class = 11 }\n";
     const auto list = [](const char* name, int n, double first, double step) {
