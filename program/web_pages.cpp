@@ -65,8 +65,9 @@ std::string values_text(const std::vector<double>& values) {
   return out;
 }
 
-// The text of a field: what the form gave, else the default, else nothing.
-std::string field_text(const Fields& fields, const std::string& name, const InputSpec& spec, bool submitted) {
+// The text of a field: what the form gave (an empty field too), else the
+// default, which an input not given takes, else nothing.
+std::string field_text(const Fields& fields, const std::string& name, const InputSpec& spec) {
   std::string text;
   bool given = false;
   for (const auto& [key, value] : fields) {
@@ -75,15 +76,14 @@ std::string field_text(const Fields& fields, const std::string& name, const Inpu
     text += value;
     given = true;
   }
-  if (given || submitted) return text;
+  if (given) return text;
   if (spec.default_value) return tables::shortest(*spec.default_value);
   return "";
 }
 
 // One labelled input with its unit, meaning, default, range and the case it
 // belongs to.
-void input_field(std::string& out, const InputSpec& spec, const std::string& prefix, const Fields& fields,
-                 bool submitted) {
+void input_field(std::string& out, const InputSpec& spec, const std::string& prefix, const Fields& fields) {
   const std::string name = prefix + spec.name;
   const std::string id = "in-" + name;
   out += "<div class=\"field\"";
@@ -112,7 +112,7 @@ void input_field(std::string& out, const InputSpec& spec, const std::string& pre
   out += "\" name=\"";
   append_escaped(out, name);
   out += "\" value=\"";
-  append_escaped(out, field_text(fields, name, spec, submitted));
+  append_escaped(out, field_text(fields, name, spec));
   out += "\" aria-describedby=\"";
   append_escaped(out, id);
   out += "-about\">\n<p class=\"about\" id=\"";
@@ -183,12 +183,12 @@ std::string soil_curves(const Soil& soil) {
 
 // The soil's inputs: a texture class of the table or typed parameters, the
 // table of the classes, and the curves of the soil the fields give.
-void soil_panel(std::string& out, const Fields& fields, bool submitted, const core::NamedInputs* inputs) {
+void soil_panel(std::string& out, const Fields& fields, const core::NamedInputs* inputs) {
   const CalculatorSchema& schema = soil_schema();
   out += "<fieldset class=\"soil\">\n<legend>Soil</legend>\n<div class=\"field\">\n"
          "<label for=\"in-soil.texture_class\"><code>soil.texture_class</code></label>\n"
          "<select id=\"in-soil.texture_class\" name=\"soil.texture_class\" aria-describedby=\"in-soil.texture_class-about\">\n";
-  const std::string chosen = field_text(fields, "soil.texture_class", schema.inputs.front(), false);
+  const std::string chosen = field_text(fields, "soil.texture_class", schema.inputs.front());
   const auto option = [&](const std::string& value, const std::string& label) {
     out += "<option value=\"" + value + "\"";
     if (value == chosen || (chosen.empty() && value == "0")) out += " selected";
@@ -201,7 +201,7 @@ void soil_panel(std::string& out, const Fields& fields, bool submitted, const co
   out += "</select>\n<p class=\"about\" id=\"in-soil.texture_class-about\">";
   append_escaped(out, schema.inputs.front().meaning);
   out += ". The class's parameters (cm, cm/d) are shown with it.</p>\n</div>\n";
-  for (std::size_t k = 1; k < schema.inputs.size(); ++k) input_field(out, schema.inputs[k], "soil.", fields, submitted);
+  for (std::size_t k = 1; k < schema.inputs.size(); ++k) input_field(out, schema.inputs[k], "soil.", fields);
   out += "<details>\n<summary>The 34 texture classes</summary>\n<div class=\"scroll\"><table class=\"classes\">\n"
          "<thead><tr><th scope=\"col\">class</th><th scope=\"col\">name</th><th scope=\"col\">thr</th>"
          "<th scope=\"col\">ths</th><th scope=\"col\">alpha (1/cm)</th><th scope=\"col\">n</th>"
@@ -228,18 +228,17 @@ void soil_panel(std::string& out, const Fields& fields, bool submitted, const co
   out += "</fieldset>\n";
 }
 
-std::string form(const core::Calculator& calculator, const Fields& fields, bool submitted,
-                 const core::NamedInputs* inputs) {
+std::string form(const core::Calculator& calculator, const Fields& fields, const core::NamedInputs* inputs) {
   const CalculatorSchema& schema = calculator.schema();
   std::string out = "<form method=\"get\" action=\"/calc/";
   append_escaped(out, schema.name);
   out += "\" class=\"inputs\">\n";
   if (!schema.inputs.empty()) {
     out += "<fieldset>\n<legend>Inputs</legend>\n";
-    for (const InputSpec& spec : schema.inputs) input_field(out, spec, "", fields, submitted);
+    for (const InputSpec& spec : schema.inputs) input_field(out, spec, "", fields);
     out += "</fieldset>\n";
   }
-  if (schema.uses_soil) soil_panel(out, fields, submitted, inputs);
+  if (schema.uses_soil) soil_panel(out, fields, inputs);
   out += "<p><button type=\"submit\">Compute</button></p>\n</form>\n";
   return out;
 }
@@ -461,13 +460,13 @@ Reply calculator_page(const core::Calculator& calculator, const Fields& fields, 
       std::vector<catalog::Problem> ignored;
       defaults = check_one(source_from_fields(schema.name, {}, ignored), ignored);
     }
-    body += form(calculator, fields, false, defaults ? &defaults->fixed : nullptr);
+    body += form(calculator, fields, defaults ? &defaults->fixed : nullptr);
     return text_reply(200, std::string(kHtml), page(schema.title, body));
   }
   PageRun run = page_run(calculator, fields);
   if (!run.scenario) {
     body += alert("The inputs were not taken:", run.problems);
-    body += form(calculator, fields, true, nullptr);
+    body += form(calculator, fields, nullptr);
     return text_reply(run.status, std::string(kHtml), page(schema.title, body));
   }
   const core::NamedInputs& inputs = run.scenario->fixed;
@@ -487,7 +486,7 @@ Reply calculator_page(const core::Calculator& calculator, const Fields& fields, 
   }
   const bool refused = outcome.starts_with("<div class=\"alert\"");
   if (refused) body += outcome;
-  body += form(calculator, fields, true, &inputs);
+  body += form(calculator, fields, &inputs);
   if (!refused) body += outcome;
   return text_reply(status, std::string(kHtml), page(schema.title, body));
 }
