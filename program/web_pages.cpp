@@ -386,8 +386,10 @@ std::string results_section(const core::Calculator& calculator, const Fields& fi
   out += "\" download=\"";
   append_escaped(out, schema.name + ".toml");
   out += "\">The scenario as TOML</a>, for <code>quillo run</code></li>\n";
-  // The dialogue answers file of this run (for `quillo < answers`) goes
-  // here, as a further <li>, once the program can write it.
+  // Place of the dialogue answers link: the answers file of this run (for
+  // `quillo < answers`), from dialogue_answers(calculator, inputs) of
+  // program/answers.hpp, goes here as a further <li> with its download
+  // address beside scenario.toml, once that function is in the program.
   out += "</ul>\n</section>\n";
   return out;
 }
