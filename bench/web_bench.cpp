@@ -1,6 +1,6 @@
 // Speed of the web server on loopback, started in this process: latency of
 // a result page and of /api/run for a cheap calculator (piston flow) and a
-// heavy one (soil parameters, a fit), each as median and 99th percentile
+// heavy one (internal drainage, 60 days of a series solution), each as median and 99th percentile
 // over the requests of the benchmark (counters p50_us, p99_us), the cost of
 // rendering a result page without HTTP, and requests per second from 16
 // concurrent clients.
@@ -102,6 +102,7 @@ void Latency(benchmark::State& state, const std::string& name, bool page) {
   const Request request = example(name);
   httplib::Client client("127.0.0.1", server().port());
   client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
   client.set_url_encode(false);
   std::vector<double> micros;
   for (auto _ : state) {
@@ -114,8 +115,8 @@ void Latency(benchmark::State& state, const std::string& name, bool page) {
 }
 BENCHMARK_CAPTURE(Latency, PageCheap, std::string("piston-flow"), true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Latency, ApiCheap, std::string("piston-flow"), false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Latency, PageHeavy, std::string("soil-parameters"), true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Latency, ApiHeavy, std::string("soil-parameters"), false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Latency, PageHeavy, std::string("internal-drainage"), true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Latency, ApiHeavy, std::string("internal-drainage"), false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Latency, PageTables, std::string("hydraulic-functions-of-pressure-head"), true)->Unit(benchmark::kMicrosecond);
 
 // A result page without HTTP, and the pass alone: their difference is the rendering.

@@ -80,6 +80,7 @@ struct WebServer::Impl {
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_default_headers(kHeaders);
     server.set_payload_max_length(limits.body);
+    server.set_tcp_nodelay(true);  // small answers go out at once
     server.set_keep_alive_max_count(20);
     server.set_keep_alive_timeout(2);
     server.set_read_timeout(5, 0);
