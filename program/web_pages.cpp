@@ -145,6 +145,31 @@ std::string class_label(int k) {
          tables::rounded(row.conds) + ")";
 }
 
+// The table of the texture classes with their parameters: the same text
+// on every page, made once.
+const std::string& class_table() {
+  static const std::string table = [] {
+    std::string out =
+        "<details>\n<summary>The 34 texture classes</summary>\n<div class=\"scroll\"><table class=\"classes\">\n"
+        "<thead><tr><th scope=\"col\">class</th><th scope=\"col\">name</th><th scope=\"col\">thr</th>"
+        "<th scope=\"col\">ths</th><th scope=\"col\">alpha (1/cm)</th><th scope=\"col\">n</th>"
+        "<th scope=\"col\">expo</th><th scope=\"col\">ks (cm/d)</th></tr></thead>\n<tbody>\n";
+    for (int k = 1; k <= soil_classes; ++k) {
+      const SoilRow& row = soils[static_cast<std::size_t>(k - 1)];
+      out += "<tr><td>" + std::to_string(k) + "</td><td>";
+      out += soil_class_names[static_cast<std::size_t>(k - 1)];
+      out += "</td>";
+      for (const double v : {row.thr, row.ths, row.alpha, row.n, row.expo, row.conds}) {
+        out += "<td class=\"v\">" + tables::rounded(v) + "</td>";
+      }
+      out += "</tr>\n";
+    }
+    out += "</tbody></table></div>\n</details>\n";
+    return out;
+  }();
+  return table;
+}
+
 // The retention and conductivity curves of a soil, from 0.1 cm to 10^6 cm
 // suction.
 std::string soil_curves(const Soil& soil) {
@@ -197,24 +222,17 @@ void soil_panel(std::string& out, const Fields& fields, const core::NamedInputs*
     out += "</option>\n";
   };
   option("0", "0: typed parameters below");
-  for (int k = 1; k <= soil_classes; ++k) option(std::to_string(k), class_label(k));
+  static const std::vector<std::string> labels = [] {
+    std::vector<std::string> all;
+    for (int k = 1; k <= soil_classes; ++k) all.push_back(class_label(k));
+    return all;
+  }();
+  for (int k = 1; k <= soil_classes; ++k) option(std::to_string(k), labels[static_cast<std::size_t>(k - 1)]);
   out += "</select>\n<p class=\"about\" id=\"in-soil.texture_class-about\">";
   append_escaped(out, schema.inputs.front().meaning);
   out += ". The class's parameters (cm, cm/d) are shown with it.</p>\n</div>\n";
   for (std::size_t k = 1; k < schema.inputs.size(); ++k) input_field(out, schema.inputs[k], "soil.", fields);
-  out += "<details>\n<summary>The 34 texture classes</summary>\n<div class=\"scroll\"><table class=\"classes\">\n"
-         "<thead><tr><th scope=\"col\">class</th><th scope=\"col\">name</th><th scope=\"col\">thr</th>"
-         "<th scope=\"col\">ths</th><th scope=\"col\">alpha (1/cm)</th><th scope=\"col\">n</th>"
-         "<th scope=\"col\">expo</th><th scope=\"col\">ks (cm/d)</th></tr></thead>\n<tbody>\n";
-  for (int k = 1; k <= soil_classes; ++k) {
-    const SoilRow& row = soils[static_cast<std::size_t>(k - 1)];
-    out += "<tr><td>" + std::to_string(k) + "</td><td>" + std::string(soil_class_names[static_cast<std::size_t>(k - 1)]) + "</td>";
-    for (const double v : {row.thr, row.ths, row.alpha, row.n, row.expo, row.conds}) {
-      out += "<td class=\"v\">" + tables::rounded(v) + "</td>";
-    }
-    out += "</tr>\n";
-  }
-  out += "</tbody></table></div>\n</details>\n";
+  out += class_table();
   if (inputs != nullptr) {
     const std::variant<Soil, std::string> soil = soil_from_inputs(*inputs);
     if (const Soil* made = std::get_if<Soil>(&soil)) {
