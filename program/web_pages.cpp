@@ -6,6 +6,7 @@
 
 #include "catalog/catalog.hpp"
 #include "catalog/describe.hpp"
+#include "program/batch.hpp"
 #include "soil/soil_factory.hpp"
 #include "soil/soils.hpp"
 #include "soil/vangen.hpp"
@@ -412,9 +413,11 @@ std::string results_section(const core::Calculator& calculator, const Fields& fi
   return out;
 }
 
+// The first kProblemsShown problems, and how many more there are.
 std::vector<std::string> problem_messages(const std::vector<catalog::Problem>& problems) {
   std::vector<std::string> out;
-  for (const catalog::Problem& p : problems) out.push_back(p.message);
+  for (std::size_t k = 0; k < problems.size() && k < kProblemsShown; ++k) out.push_back(problems[k].message);
+  if (problems.size() > kProblemsShown) out.push_back("... and " + tables::count_text(problems.size() - kProblemsShown) + " more");
   return out;
 }
 

@@ -409,6 +409,13 @@ TEST_F(Serve, BadInputOfEveryKindGetsA4xxWithAMessage) {
     EXPECT_EQ(reply->status, bad.status) << bad.what << ": " << reply->body.substr(0, 500);
     EXPECT_NE(reply->body.find(bad.says), std::string::npos) << bad.what << ": " << reply->body.substr(0, 500);
   }
+  // Thousands of problems: the answer lists the first ones and counts the rest.
+  std::string many = "{\"calculator\": \"drain-spacing\"";
+  for (int k = 0; k < 5000; ++k) many += ",\"x" + std::to_string(k) + "\": 1";
+  const auto listed = client.Post("/api/run", many + "}", "application/json");
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->status, 422);
+  EXPECT_EQ(Json::parse(listed->body)["problems"].size(), kProblemsShown);
   const auto fine = client.Get("/calc/drain-spacing?" + kDrains);
   ASSERT_TRUE(fine);
   EXPECT_EQ(fine->status, 200) << "the server still answers";
