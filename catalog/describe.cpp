@@ -7,6 +7,7 @@
 #include "catalog/catalog.hpp"
 #include "catalog/names.hpp"
 #include "soil/soil_factory.hpp"
+#include "tables/json_text.hpp"
 #include "tables/number_text.hpp"
 
 namespace quillo::catalog {
@@ -55,19 +56,24 @@ std::string aligned(const std::vector<std::vector<std::string>>& rows, std::stri
   return text;
 }
 
+// JSON text of the few kinds described.
+void json_string(std::string& out, std::string_view text) { tables::append_json_string(out, text); }
+
+void json_number(std::string& out, double value) { tables::append_json_number(out, value); }
+
 // A member of an object: `"key": ` at the given indentation, after a comma
 // unless it is the first.
 void json_key(std::string& out, bool& first, int indent, std::string_view key) {
   out += first ? "\n" : ",\n";
   first = false;
   out.append(static_cast<std::size_t>(indent), ' ');
-  append_json_string(out, key);
+  json_string(out, key);
   out += ": ";
 }
 
 void json_text_member(std::string& out, bool& first, int indent, std::string_view key, std::string_view value) {
   json_key(out, first, indent, key);
-  append_json_string(out, value);
+  json_string(out, value);
 }
 
 void json_close(std::string& out, int indent, char bracket) {
@@ -107,38 +113,6 @@ void json_objects(std::string& out, int indent, const Items& items, Members memb
 }
 
 }  // namespace
-
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (u < 0x20) {
-          static const char hex[] = "0123456789abcdef";
-          out += "\\u00";
-          out += hex[u >> 4];
-          out += hex[u & 15];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
-
-void append_json_number(std::string& out, double value) {
-  if (std::isfinite(value)) {
-    tables::append_shortest(out, value);
-  } else {
-    out += "null";
-  }
-}
-
 
 std::vector<const CalculatorSchema*> all_schemas() {
   std::vector<const CalculatorSchema*> schemas{&soil_schema()};
@@ -230,22 +204,22 @@ std::string describe_json(const CalculatorSchema& s) {
     json_text_member(out, f, indent, "kind", core::kind_name(in.kind));
     json_key(out, f, indent, "default");
     if (in.default_value) {
-      append_json_number(out, *in.default_value);
+      json_number(out, *in.default_value);
     } else {
       out += "null";
     }
     json_key(out, f, indent, "min");
-    append_json_number(out, in.min);
+    json_number(out, in.min);
     json_key(out, f, indent, "max");
-    append_json_number(out, in.max);
+    json_number(out, in.max);
     json_key(out, f, indent, "applies");
     if (in.applies) {
       out += "{\"input\": ";
-      append_json_string(out, in.applies->input);
+      json_string(out, in.applies->input);
       out += ", \"values\": [";
       for (std::size_t k = 0; k < in.applies->values.size(); ++k) {
         if (k > 0) out += ", ";
-        append_json_number(out, in.applies->values[k]);
+        json_number(out, in.applies->values[k]);
       }
       out += "]}";
     } else {

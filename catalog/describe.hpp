@@ -31,9 +31,4 @@ std::string describe_list_json();
 std::string describe_text(const core::CalculatorSchema& schema);
 std::string describe_json(const core::CalculatorSchema& schema);
 
-// JSON pieces, for every JSON text the program writes: a string with its
-// escapes, a number as its shortest round-trip text (null when not finite).
-void append_json_string(std::string& out, std::string_view text);
-void append_json_number(std::string& out, double value);
-
 }  // namespace quillo::catalog

@@ -4,6 +4,7 @@
 
 #ifdef QUILLO_SERVE
 #include <pthread.h>
+#include <sys/socket.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -73,6 +74,7 @@ void refuse(const httplib::Request& req, httplib::Response& res, int status, con
 struct WebServer::Impl {
   web::Limits limits;
   httplib::Server server;
+  socket_t listening = INVALID_SOCKET;
 
   explicit Impl(const web::Limits& limits_) : limits(limits_) {
     unsigned threads = limits.threads;
@@ -80,6 +82,13 @@ struct WebServer::Impl {
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_default_headers(kHeaders);
     server.set_payload_max_length(limits.body);
+    // The library listens with a queue of 5 connections; a burst of clients
+    // overflows it and waits on retransmissions, so the socket is taken
+    // here (its usual options kept) and bind() listens again with a long queue.
+    server.set_socket_options([this](socket_t sock) {
+      httplib::default_socket_options(sock);
+      listening = sock;
+    });
     server.set_tcp_nodelay(true);  // small answers go out at once
     server.set_keep_alive_max_count(20);
     server.set_keep_alive_timeout(2);
@@ -185,8 +194,9 @@ WebServer::WebServer(const web::Limits& limits) : impl_(std::make_unique<Impl>(l
 WebServer::~WebServer() { stop(); }
 
 int WebServer::bind(const std::string& host, int port) {
-  if (port == 0) return impl_->server.bind_to_any_port(host);
-  return impl_->server.bind_to_port(host, port) ? port : -1;
+  const int bound = port == 0 ? impl_->server.bind_to_any_port(host) : (impl_->server.bind_to_port(host, port) ? port : -1);
+  if (bound > 0 && impl_->listening != INVALID_SOCKET) ::listen(impl_->listening, SOMAXCONN);
+  return bound;
 }
 
 bool WebServer::run() { return impl_->server.listen_after_bind(); }

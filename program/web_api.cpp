@@ -9,13 +9,14 @@
 #include "program/batch.hpp"
 #include "program/web_query.hpp"
 #include "soil/soil_factory.hpp"
+#include "tables/json_text.hpp"
 #include "tables/number_text.hpp"
 
 namespace quillo::web {
 namespace {
 
-using catalog::append_json_number;
-using catalog::append_json_string;
+using tables::append_json_number;
+using tables::append_json_string;
 
 // The recording of one pass, counting what it spends.
 class BoundedRecording final : public core::Events {

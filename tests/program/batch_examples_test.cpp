@@ -10,21 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-
-#include "catalog/catalog.hpp"
-#include "tables/table.hpp"
-#include "tests/support/files.hpp"
+#include "tests/support/same_pass.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace quillo {
@@ -34,9 +26,6 @@ namespace fs = std::filesystem;
 using testing::read_file;
 using testing::run_quillo_with;
 using testing::TempDir;
-
-std::vector<std::string> fields(const std::string& line) { return testing::csv_fields(line); }
-std::vector<std::string> lines(const std::string& text) { return testing::text_lines(text); }
 
 struct Example {
   std::string name;
@@ -61,24 +50,11 @@ std::vector<Example> examples() {
   return found;
 }
 
-// The files of one pass in a directory: "<number>-<calculator>-..." by what
-// follows the number.
-std::map<std::string, fs::path> pass_files(const fs::path& dir, const std::string& number,
-                                           const std::string& calculator) {
-  std::map<std::string, fs::path> files;
-  const std::string prefix = number + "-" + calculator + "-";
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with(prefix)) files[name.substr(prefix.size())] = entry.path();
-  }
-  return files;
-}
-
 class Examples : public ::testing::TestWithParam<Example> {};
 
 TEST_P(Examples, BatchWritesWhatTheDialogueWrites) {
   const Example& example = GetParam();
-  TempDir dir("quillo-examples");
+  TempDir dir;
   const fs::path batch_dir = dir.path() / "batch";
   const fs::path dialogue_dir = dir.path() / "dialogue";
   const auto batch = run_quillo_with({"run", example.scenario.string(), "--out", batch_dir.string()}, "", "none", 300);
@@ -88,71 +64,13 @@ TEST_P(Examples, BatchWritesWhatTheDialogueWrites) {
   const std::string report = answers.substr(0, answers.find('\n'));
   const auto dialogue = run_quillo_with({"--tables", dialogue_dir.string()}, answers, report, 300);
   ASSERT_EQ(dialogue.status, 0) << dialogue.diagnostics;
-
-  // One run, one pass.
-  const std::vector<std::string> results = lines(read_file((batch_dir / "results.csv").string()));
-  ASSERT_EQ(results.size(), 2u) << "the example is one run";
-  const std::vector<std::string> heading = fields(results[0]);
-  const std::vector<std::string> row = fields(results[1]);
-  ASSERT_EQ(row.size(), heading.size());
-  const std::string calculator = row[3];
-  const core::Calculator* found = catalog::find(calculator);
-  ASSERT_NE(found, nullptr) << calculator;
-  const core::CalculatorSchema& schema = found->schema();
-  EXPECT_EQ(row[heading.size() - 2], "completed") << row.back();
-
-  std::vector<std::string> numbers;
-  for (const auto& entry : fs::directory_iterator(dialogue_dir)) {
-    const std::string name = entry.path().filename().string();
-    // A pass's files: NN-<calculator>-<what>; a pass without inputs or
-    // single results has tables only.
-    const std::size_t dash = name.find('-');
-    if (dash != std::string::npos && name.compare(dash, calculator.size() + 2, "-" + calculator + "-") == 0) {
-      const std::string number = name.substr(0, dash);
-      if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) numbers.push_back(number);
-    }
-  }
-  ASSERT_EQ(numbers.size(), 1u) << "the answers make one pass of " << calculator;
-  const auto from_dialogue = pass_files(dialogue_dir, numbers[0], calculator);
-  const auto from_batch = pass_files(batch_dir, row[0].size() < 2 ? "0" + row[0] : row[0], calculator);
-
-  // The tables: the same files, the same bytes.
-  std::vector<std::string> dialogue_tables;
-  for (const auto& [what, path] : from_dialogue) {
-    if (what != "values.csv") dialogue_tables.push_back(what);
-  }
-  std::vector<std::string> batch_tables;
-  for (const auto& [what, path] : from_batch) batch_tables.push_back(what);
-  EXPECT_EQ(batch_tables, dialogue_tables);
-  for (const auto& [what, path] : from_batch) {
-    if (!what.ends_with(".csv") || from_dialogue.count(what) == 0) continue;
-    EXPECT_EQ(read_file(path.string()), read_file(from_dialogue.at(what).string())) << what;
-  }
-
-  // The single results: the values file's, by label, are results.csv's, by name.
-  std::map<std::string, std::string> dialogue_results;
-  const std::string values_csv = from_dialogue.count("values.csv") ? read_file(from_dialogue.at("values.csv").string()) : "";
-  for (const std::string& line : lines(values_csv)) {
-    const std::vector<std::string> f = fields(line);
-    if (f.size() == 4 && f[0] == "result") dialogue_results[f[1]] = f[2];
-  }
-  std::map<std::string, std::string> batch_results;
-  for (const core::ResultSpec& result : schema.results) {
-    const auto column = std::find(heading.begin(), heading.end(), tables::heading({result.name, result.unit}));
-    ASSERT_NE(column, heading.end()) << result.name;
-    const std::string& cell = row[static_cast<std::size_t>(column - heading.begin())];
-    if (!cell.empty()) batch_results[result.shown()] = cell;
-  }
-  EXPECT_FALSE(batch_results.empty() && batch_tables.empty()) << "the pass computes nothing";
-  EXPECT_EQ(batch_results, dialogue_results);
+  std::string ending;
+  testing::expect_same_pass(batch_dir, dialogue_dir, &ending);
+  EXPECT_EQ(ending, "completed");
 }
 
 INSTANTIATE_TEST_SUITE_P(Batch, Examples, ::testing::ValuesIn(examples()),
-                         [](const ::testing::TestParamInfo<Example>& info) {
-                           std::string name;
-                           for (const char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<Example>& info) { return testing::test_name(info.param.name); });
 
 TEST(BatchExamples, EveryExampleHasItsPair) { EXPECT_FALSE(examples().empty()); }
 
@@ -167,7 +85,7 @@ TEST(BatchMemory, MillionRunSweepInBoundedMemory) {
   if (std::system("command -v time > /dev/null 2>&1 && test -x /usr/bin/time") != 0) {
     GTEST_SKIP() << "GNU time not found (Debian package time): peak memory not measured";
   }
-  TempDir dir("quillo-examples");
+  TempDir dir;
   const auto sweep = [&](int kd, int depth, int head) {
     std::string text = "calculator = \"piston-flow\"\nhalf_life = 30\nsoil = { texture_class = 11 }\n";
     const auto list = [](const char* name, int n, double first, double step) {

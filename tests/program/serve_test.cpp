@@ -14,6 +14,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,7 +39,8 @@
 #include "program/web_query.hpp"
 #include "tables/number_text.hpp"
 #include "tables/table.hpp"
-#include "tests/support/files.hpp"
+#include "tests/support/same_pass.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "tests/support/transcript.hpp"
 
 namespace quillo {
@@ -201,7 +203,7 @@ TEST_P(ServeExamples, ApiAndPagesGiveTheBatchRunnersNumbers) {
   ASSERT_EQ(reply->status, 200) << reply->body;
   const Json answer = Json::parse(reply->body);
 
-  TempDir dir("quillo-serve");
+  TempDir dir;
   const BatchOutput batch = run_batch_of(example.file, dir.path() / "batch");
   const std::vector<std::string> heading = csv_fields(batch.results.at(0));
   const auto column = [&](const std::string& name) {
@@ -288,11 +290,7 @@ TEST_P(ServeExamples, ApiAndPagesGiveTheBatchRunnersNumbers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Serve, ServeExamples, ::testing::ValuesIn(examples()),
-                         [](const ::testing::TestParamInfo<Example>& info) {
-                           std::string name;
-                           for (const char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+                         [](const ::testing::TestParamInfo<Example>& info) { return testing::test_name(info.param.name); });
 
 class Serve : public ::testing::Test {
  protected:
@@ -518,6 +516,8 @@ TEST_F(Serve, SixteenClientsAreAllAnsweredCorrectly) {
   constexpr int kClients = 16;
   constexpr int kRequests = 2000;
   std::atomic<int> next{0}, right{0}, wrong{0};
+  std::mutex mutex;
+  std::string failure;
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> clients;
   for (int t = 0; t < kClients; ++t) {
@@ -526,14 +526,21 @@ TEST_F(Serve, SixteenClientsAreAllAnsweredCorrectly) {
       for (int k = next++; k < kRequests; k = next++) {
         const std::size_t which = static_cast<std::size_t>(k) % mix.size();
         const auto reply = ask(client, mix[which]);
-        (reply && reply->status == 200 && reply->body == expected[which] ? right : wrong)++;
+        const bool fine = reply && reply->status == 200 && reply->body == expected[which];
+        (fine ? right : wrong)++;
+        if (!fine) {
+          std::lock_guard lock(mutex);
+          failure = mix[which].path + ": " +
+                    (reply ? "status " + std::to_string(reply->status) + " " + reply->body.substr(0, 200)
+                           : "no answer, " + httplib::to_string(reply.error()));
+        }
       }
     });
   }
   for (std::thread& t : clients) t.join();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(right.load(), kRequests);
-  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(wrong.load(), 0) << failure;
   EXPECT_LT(seconds, 60.0);
 }
 

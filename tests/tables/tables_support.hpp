@@ -8,21 +8,12 @@
 #include <vector>
 
 #include "tables/sink.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace quillo::tables::test_support {
 
 // A fresh directory under the system's temporary directory, removed afterwards.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = ::quillo::testing::TempDir;
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& text);
