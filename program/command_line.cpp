@@ -124,12 +124,48 @@ CommandLine parse_fit([[maybe_unused]] std::span<const std::string_view> args) {
 #endif
 }
 
+// quillo serve [--host H] [--port P]
+CommandLine parse_serve(std::span<const std::string_view> args) {
+  CommandLine line;
+  line.action = CommandAction::serve;
+  bool host_given = false;
+  bool port_given = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      line.action = CommandAction::help;
+      return line;
+    }
+    if (const auto host = option_value(args, i, "--host")) {
+      if (host->empty()) return error("option --host needs an address");
+      if (host_given) return error("option --host given twice");
+      host_given = true;
+      line.serve.host = std::string(*host);
+    } else if (const auto port = option_value(args, i, "--port")) {
+      int n = 0;
+      const auto [end, failed] = std::from_chars(port->data(), port->data() + port->size(), n);
+      if (port->empty() || failed != std::errc() || end != port->data() + port->size() || n < 0 || n > 65535) {
+        return error("option --port needs a port number from 0 to 65535 (0: any free port)");
+      }
+      if (port_given) return error("option --port given twice");
+      port_given = true;
+      line.serve.port = n;
+    } else if (arg.starts_with("-")) {
+      return error("unknown option of serve '" + std::string(arg) + "'");
+    } else {
+      return error("serve takes no argument '" + std::string(arg) + "'");
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(std::span<const std::string_view> args) {
   if (!args.empty() && args.front() == "describe") return parse_describe(args.subspan(1));
   if (!args.empty() && args.front() == "run") return parse_run(args.subspan(1));
   if (!args.empty() && args.front() == "fit") return parse_fit(args.subspan(1));
+  if (!args.empty() && args.front() == "serve") return parse_serve(args.subspan(1));
   CommandLine line;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -174,6 +210,7 @@ std::string usage_text() {
          "       quillo describe [NAME] [--json]\n"
          "       quillo run FILE... [--out DIR] [--jobs N] [--charts]\n"
          "       quillo fit FILE [--model vg|durner] [--fix NAME=VALUE]... [--weights W] [--out DIR] [--json]\n"
+         "       quillo serve [--host H] [--port P]\n"
          "       quillo --help | --version\n";
 }
 
@@ -230,6 +267,13 @@ std::string help_text() {
   text += fit_help_text() + "\n";
 #endif
   text +=
+      "quillo serve [--host H] [--port P]\n"
+      "  Serves every calculator as a form in the browser, with its results,\n"
+      "  tables and charts, and as JSON (GET /api/describe, POST /api/run), at\n"
+      "  http://H:P/ (default 127.0.0.1:8080; port 0 takes any free port) until\n"
+      "  interrupted (SIGINT or SIGTERM; status 0). On an address other than\n"
+      "  the loopback, anyone who can reach it can use the server.\n"
+      "\n"
       "At a terminal, an answer that cannot be read is asked for again, and\n"
       "Ctrl-D ends the run.";
   text += line_editing_built()
@@ -268,6 +312,8 @@ int run_command_line(int argc, char** argv) {
       return 2;
     case CommandAction::describe:
       return describe(line.describe, std::cout, std::cerr);
+    case CommandAction::serve:
+      return serve(line.serve, std::cout, std::cerr);
     case CommandAction::batch:
       return run_batch(line.batch, std::cerr, ::isatty(2) == 1 ? &std::cerr : nullptr);
     case CommandAction::fit:

@@ -9,6 +9,7 @@
 #include "program/describe.hpp"
 #include "program/fit.hpp"
 #include "program/program.hpp"
+#include "program/serve.hpp"
 
 namespace quillo {
 
@@ -17,6 +18,7 @@ enum class CommandAction {
   describe,     // quillo describe: the calculators' schemas
   batch,        // quillo run: the scenarios of files
   fit,          // quillo fit: soil parameters from measurements
+  serve,        // quillo serve: the web server
   help,         // the usage on standard output, status 0
   version,      // "quillo X.Y.Z" on standard output, status 0
   usage_error,  // the error and the usage on standard error, status 2
@@ -28,12 +30,13 @@ struct CommandLine {
   DescribeOptions describe;
   BatchOptions batch;
   FitCommand fit;
+  ServeOptions serve;
   std::string error;  // for usage_error: what was wrong
 };
 
 // The arguments after the program's name, read left to right; --help and
 // --version take effect where they stand, an error where it is met. A first
-// argument `describe` or `run` starts a subcommand with its own options.
+// argument `describe`, `run` or `serve` starts a subcommand with its own options.
 [[nodiscard]] CommandLine parse_command_line(std::span<const std::string_view> args);
 
 // "quillo X.Y.Z", from the project version.

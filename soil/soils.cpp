@@ -40,4 +40,7 @@ const std::array<SoilRow, soil_classes> soils = {{
     {34.0f, 0.0f, 0.37676f, 0.22065f, 1.46574f, 1.3829f, 8014.556f},   // gS
 }};
 
+const std::array<std::string_view, soil_classes> soil_class_names = {
+    "Ss", "Sl2", "Sl3", "Sl4", "Slu", "St2", "St3", "Su2", "Su3", "Su4", "Ls2", "Ls3", "Ls4", "Lt2", "Lt3", "Lts", "Lu", "Uu", "Uls", "Us", "Ut2", "Ut3", "Ut4", "Tt", "Tl", "Tu2", "Tu3", "Tu4", "Ts2", "Ts3", "Ts4", "fS", "mS", "gS"};
+
 }  // namespace quillo

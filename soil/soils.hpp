@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 namespace quillo {
 
@@ -21,5 +22,8 @@ inline constexpr int soil_classes = 34;
 // Row k - 1 holds class k. The values were tabulated in single precision and
 // are held here widened to double.
 extern const std::array<SoilRow, soil_classes> soils;
+
+// The classes' short names ("Ss", "Sl2", ... "gS"), row k - 1 for class k.
+extern const std::array<std::string_view, soil_classes> soil_class_names;
 
 }  // namespace quillo

@@ -38,16 +38,6 @@ std::string pass_number(std::uint64_t n, int width) {
   return digits.size() < wanted ? std::string(wanted - digits.size(), '0') + digits : digits;
 }
 
-std::string csv_header(const TableSpec& spec) {
-  std::string line;
-  for (std::size_t c = 0; c < spec.columns.size(); ++c) {
-    if (c > 0) line += ',';
-    append_csv_field(line, heading(spec.columns[c]));
-  }
-  line += '\n';
-  return line;
-}
-
 }  // namespace
 
 struct DirectorySink::OpenTable {
@@ -172,12 +162,7 @@ void DirectorySink::add_row(std::uint64_t id, std::span<const double> values) {
                            std::to_string(table->spec.columns.size()) + " columns of '" + table->spec.what + "'");
   }
   guarded([&] {
-    std::string& line = table->csv.buffer();
-    for (std::size_t c = 0; c < values.size(); ++c) {
-      if (c > 0) line += ',';
-      append_shortest(line, values[c]);
-    }
-    line += '\n';
+    append_csv_row(table->csv.buffer(), values);
     table->csv.wrote();
     ++table->written;
     if (table->tallies.empty()) return;

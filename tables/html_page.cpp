@@ -41,7 +41,7 @@ void value_table(std::string& out, std::string_view caption, const std::vector<N
     out += "<tr><th scope=\"row\">";
     append_escaped(out, v.name);
     out += "</th><td class=\"v\">";
-    append_shortest(out, v.value);
+    append_rounded(out, v.value);
     out += "</td><td>";
     append_escaped(out, v.unit);
     out += "</td></tr>\n";

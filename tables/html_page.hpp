@@ -1,6 +1,7 @@
 // The run's page, index.html, in pieces written as the run goes: the head,
 // one section per pass, the tail. Static HTML with inline CSS: no scripts, no
-// resources from elsewhere; the charts are inline SVG.
+// resources from elsewhere; the charts are inline SVG. Values are shown
+// rounded for reading (append_rounded); the CSV files keep every digit.
 #pragma once
 
 #include <cstdint>

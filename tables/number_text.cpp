@@ -25,6 +25,23 @@ std::string shortest(double value) {
   return text;
 }
 
+void append_rounded(std::string& out, double value, int digits) {
+  if (!std::isfinite(value)) {
+    append_shortest(out, value);
+    return;
+  }
+  char buffer[64];
+  const int precision = digits < 1 ? 1 : (digits > 17 ? 17 : digits);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+  out.append(buffer, result.ptr);
+}
+
+std::string rounded(double value, int digits) {
+  std::string text;
+  append_rounded(text, value, digits);
+  return text;
+}
+
 void append_fixed(std::string& out, double value, int decimals) {
   if (!std::isfinite(value)) {
     append_shortest(out, value);

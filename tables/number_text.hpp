@@ -13,6 +13,14 @@ namespace quillo::tables {
 void append_shortest(std::string& out, double value);
 std::string shortest(double value);
 
+// A number rounded for reading on a page: `digits` significant digits
+// (6 by default), trailing zeros dropped, plain notation for magnitudes from
+// 1e-4 to below 10^digits and exponent notation beyond ("0.308712",
+// "1.23457e+08"); non-finite values as append_shortest writes them. The
+// files for programs keep the full precision of append_shortest.
+void append_rounded(std::string& out, double value, int digits = 6);
+std::string rounded(double value, int digits = 6);
+
 // A fixed-point coordinate with `decimals` digits after the point, never "-0".
 void append_fixed(std::string& out, double value, int decimals);
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -26,6 +27,13 @@ struct Column {
 };
 
 std::string heading(const Column& column);
+
+struct TableSpec;
+
+// The CSV text of a table as every export writes it: a header line of the
+// columns' headings, then a line per row of the shortest round-trip numbers.
+std::string csv_header(const TableSpec& spec);
+void append_csv_row(std::string& out, std::span<const double> values);
 
 // The horizontal axis of a line chart: the column it shows, its scale, and
 // whether the values are shown negated (a pressure head shown as a suction,

@@ -119,6 +119,18 @@ TEST(CommandLineParse, Subcommands) {
       {{"run", "a", "--jobs", "2", "--jobs", "2"}, CommandAction::usage_error, "option --jobs given twice"},
       {{"run", "a", "--chart"}, CommandAction::usage_error, "unknown option of run '--chart'"},
       {{"run", "a", "-h"}, CommandAction::help, ""},
+      {{"serve"}, CommandAction::serve, ""},
+      {{"serve", "--port", "65536"}, CommandAction::usage_error,
+       "option --port needs a port number from 0 to 65535 (0: any free port)"},
+      {{"serve", "--port=-1"}, CommandAction::usage_error,
+       "option --port needs a port number from 0 to 65535 (0: any free port)"},
+      {{"serve", "--port", "80x"}, CommandAction::usage_error,
+       "option --port needs a port number from 0 to 65535 (0: any free port)"},
+      {{"serve", "--port", "0", "--port", "1"}, CommandAction::usage_error, "option --port given twice"},
+      {{"serve", "--host"}, CommandAction::usage_error, "option --host needs an address"},
+      {{"serve", "--host=a", "--host", "b"}, CommandAction::usage_error, "option --host given twice"},
+      {{"serve", "here"}, CommandAction::usage_error, "serve takes no argument 'here'"},
+      {{"serve", "--hots", "a"}, CommandAction::usage_error, "unknown option of serve '--hots'"},
       // Only a first argument starts a subcommand.
       {{"--report", "r", "run"}, CommandAction::usage_error, "unexpected argument 'run'"},
   };
@@ -138,6 +150,12 @@ TEST(CommandLineParse, Subcommands) {
   EXPECT_EQ(plain.batch.out_dir, "quillo-out");
   EXPECT_EQ(plain.batch.jobs, 0u);  // the machine's cores
   EXPECT_FALSE(plain.batch.charts);
+  const CommandLine serve = parse({"serve", "--host=::1", "--port", "0"});
+  EXPECT_EQ(serve.serve.host, "::1");
+  EXPECT_EQ(serve.serve.port, 0);
+  const CommandLine served = parse({"serve"});
+  EXPECT_EQ(served.serve.host, "127.0.0.1");  // the loopback unless told otherwise
+  EXPECT_EQ(served.serve.port, 8080);
   const CommandLine describe = parse({"describe", "--json", "soil"});
   EXPECT_EQ(describe.describe.name, "soil");
   EXPECT_TRUE(describe.describe.json);

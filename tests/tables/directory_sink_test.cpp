@@ -116,10 +116,12 @@ TEST(DirectorySink, PageShowsEveryPassInOrder) {
     ASSERT_NE(found, std::string::npos) << pass;
     at = found;
   }
-  // Inputs and results with their units, and the drain spacing at full precision.
+  // Inputs and results with their units, the drain spacing rounded for
+  // reading (its values file keeps every digit).
   EXPECT_NE(page.find("<tr><th scope=\"row\">groundwater depth</th><td class=\"v\">150</td><td>cm</td></tr>"),
             std::string::npos);
-  EXPECT_NE(page.find("<td class=\"v\">24.615384615384617</td><td>m</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td class=\"v\">24.6154</td><td>m</td>"), std::string::npos);
+  EXPECT_EQ(page.find("24.615384615384617"), std::string::npos);
   // Every chart inline, and a link to every file but the page itself.
   EXPECT_EQ(count(page, "<svg "), 5u);
   for (const std::string& name : file_names(dir.path())) {

@@ -48,6 +48,23 @@ TEST(ShortestText, KnownValues) {
   for (const auto& c : cases) EXPECT_EQ(shortest(c.value), c.text) << c.text;
 }
 
+// Numbers for reading: six significant digits, trailing zeros dropped,
+// exponent form only for the very large and very small.
+TEST(RoundedText, SixSignificantDigits) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {24.615384615384617, "24.6154"}, {150, "150"},          {0.30871224085541543, "0.308712"},
+      {123456789, "1.23457e+08"},      {999999.5, "1e+06"},   {0.0001234567, "0.000123457"},
+      {1e-5, "1e-05"},                 {-2.5, "-2.5"},        {0, "0"},
+      {1e30, "1e+30"},                 {std::numeric_limits<double>::quiet_NaN(), "nan"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rounded(c.value), c.text) << c.text;
+  EXPECT_EQ(rounded(1 / 3.0, 3), "0.333");
+}
+
 // Every finite double reads back bit for bit, including the extremes.
 TEST(ShortestText, RoundTripsEveryKindOfDouble) {
   std::vector<double> values = {DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN, 1 / 3.0, 2 / 3.0,

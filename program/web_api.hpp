@@ -1,0 +1,85 @@
+// What the web server computes and answers, apart from the HTTP library:
+// the bounded run of a checked scenario, the JSON interface (`POST
+// /api/run`, `GET /api/describe[/NAME]`) and the small JSON writer the
+// pages share. Every run goes through calculator->run with the inputs that
+// catalog::check made of the request, exactly as `quillo run` makes them, so
+// the numbers are the batch runner's to the last bit; JSON numbers have the
+// same shortest round-trip text as its CSV files (non-finite values, which
+// JSON cannot write, are null).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/scenario.hpp"
+#include "core/recording.hpp"
+
+namespace quillo::web {
+
+// The work one request may ask for.
+struct Limits {
+  std::uint64_t runs = 1000;                   // runs of the scenario of one /api/run
+  std::uint64_t rows = 100000;                 // table rows of one request, all its runs together
+  std::chrono::milliseconds time{10000};       // computing time of one request
+  std::size_t body = 1 << 20;                  // bytes of a request body
+  unsigned threads = 0;                        // requests served at once; 0: two per core, 2 to 8
+};
+
+// An answer: status, media type, body.
+struct Reply {
+  int status = 200;
+  std::string type = "application/json";
+  std::string body;
+};
+
+// A request refused for the work it asks for (413) or takes (422).
+struct LimitExceeded {
+  int status = 413;
+  std::string message;
+};
+
+// The rows and the time left to a request; each row and table of its runs
+// is counted, and a pass that goes beyond either is abandoned by throwing
+// LimitExceeded out of the calculator.
+class Budget {
+ public:
+  explicit Budget(const Limits& limits)
+      : rows_left_(limits.rows), rows_(limits.rows), deadline_(Clock::now() + limits.time), time_(limits.time) {}
+
+  void row();
+  void check_time();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::uint64_t rows_left_;
+  std::uint64_t rows_;
+  Clock::time_point deadline_;
+  std::chrono::milliseconds time_;
+};
+
+// One pass of a calculator within a budget. A calculator that throws is
+// answered with its message (LimitExceeded passes through).
+core::Recording run_pass(const core::Calculator& calculator, const core::NamedInputs& inputs, Budget& budget);
+
+// The one scenario of a source, checked; or none with the problems.
+std::optional<catalog::Scenario> check_one(const catalog::Source& source, std::vector<catalog::Problem>& problems);
+
+// The inputs of a run in schema order (the calculator's, then `soil.*`):
+// name and value as results.csv has them.
+std::vector<std::pair<std::string, const core::NamedInputs::Value*>> ordered_inputs(const core::CalculatorSchema& schema,
+                                                                                    const core::NamedInputs& inputs);
+
+// {"error": message}, or {"error": ..., "problems": [...]} for the checks.
+std::string error_json(std::string_view message, const std::vector<catalog::Problem>& problems = {});
+
+// POST /api/run: one scenario as JSON; its runs as JSON.
+Reply api_run(std::string_view body, const Limits& limits);
+// GET /api/describe and /api/describe/NAME (name empty: the list).
+Reply api_describe(std::string_view name);
+
+}  // namespace quillo::web
