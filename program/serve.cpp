@@ -15,6 +15,7 @@
 #include <httplib.h>
 
 #include "catalog/catalog.hpp"
+#include "program/web_fit.hpp"
 #include "program/web_pages.hpp"
 #include "program/web_query.hpp"
 #endif
@@ -157,6 +158,21 @@ struct WebServer::Impl {
       if (c == nullptr) return;
       with_fields(req, res, [&](const web::Fields& fields) { answer(res, web::answers_file(*c, fields)); });
     });
+#ifdef QUILLO_FIT
+    // The fit page: fields in the query, or posted by its form.
+    server.Get("/fit", [this](const httplib::Request& req, httplib::Response& res) {
+      with_fields(req, res, [&](const web::Fields& fields) { answer(res, web::fit_page(fields)); });
+    });
+    server.Post("/fit", [](const httplib::Request& req, httplib::Response& res) {
+      std::string error;
+      const std::optional<web::Fields> fields = web::parse_query(req.body, error);
+      if (!fields) {
+        refuse(req, res, 400, error);
+        return;
+      }
+      answer(res, web::fit_page(*fields));
+    });
+#endif
     server.Get("/api/describe", [](const httplib::Request&, httplib::Response& res) {
       answer(res, web::api_describe(""));
     });

@@ -452,6 +452,8 @@ Reply text_reply(int status, std::string type, std::string body) { return {statu
 
 }  // namespace
 
+std::string page_html(std::string_view title, std::string_view body) { return page(title, body); }
+
 Reply index_page() {
   std::string body =
       "<h1>Quillo</h1>\n<p class=\"summary\">Calculators for soil water, groundwater, agricultural drainage and "
@@ -470,6 +472,11 @@ Reply index_page() {
     if (!title.empty()) title[0] = static_cast<char>(title[0] - 'a' + 'A');
     body += "<section>\n<h2>" + escaped(title) + "</h2>\n<ul class=\"calculators\">\n" + items + "</ul>\n</section>\n";
   }
+#ifdef QUILLO_FIT
+  body += "<section>\n<h2>Soil parameters from measurements</h2>\n<ul class=\"calculators\">\n"
+          "<li><a href=\"/fit\">Fit</a>: the retention curve (and the conductivity curve) fitted to measured "
+          "points pasted as CSV, for a soil of your own</li>\n</ul>\n</section>\n";
+#endif
   body += "<p class=\"note\">Programs: <a href=\"/api/describe\">/api/describe</a> lists the calculators as JSON; "
           "<code>POST /api/run</code> takes a scenario as JSON.</p>\n";
   return text_reply(200, std::string(kHtml), page("Calculators", body));

@@ -33,6 +33,8 @@ Reply scenario_toml(const core::Calculator& calculator, const Fields& fields);
 // The dialogue answers that make the same pass in `quillo < file`; 422 where
 // no answers file can (a refused input, inputs the dialogue takes apart).
 Reply answers_file(const core::Calculator& calculator, const Fields& fields);
+// A whole page of the site around `body` (HTML), with its title.
+std::string page_html(std::string_view title, std::string_view body);
 // A page that says what went wrong, with a link home.
 Reply error_page(int status, std::string_view message);
 

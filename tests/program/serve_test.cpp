@@ -34,6 +34,9 @@
 #include "catalog/scenario.hpp"
 #include "catalog/scenario_toml.hpp"
 #include "program/batch.hpp"
+#ifdef QUILLO_FIT
+#include "program/fit.hpp"
+#endif
 #include "program/serve.hpp"
 #include "program/web_api.hpp"
 #include "program/web_query.hpp"
@@ -494,6 +497,81 @@ TEST_F(Serve, DescribeAnswersTheSchemasAsJson) {
   ASSERT_EQ(one->status, 200);
   EXPECT_EQ(Json::parse(one->body)["name"], "drain-spacing");
 }
+
+#ifdef QUILLO_FIT
+// The text of an HTML element's content as it was before escaping.
+std::string unescaped(std::string text) {
+  for (const auto& [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}}) {
+    for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
+      text.replace(at, std::string_view(entity).size(), c);
+    }
+  }
+  return text;
+}
+
+// Measurements pasted into the fit page give the soil that `quillo fit`
+// writes for the same file, and the page's links open a calculator with it.
+TEST_F(Serve, TheFitPageFitsPastedMeasurements) {
+  auto client = server_->client();
+  const auto empty = client.Get("/fit");
+  ASSERT_TRUE(empty);
+  ASSERT_EQ(empty->status, 200);
+  EXPECT_NE(empty->body.find("<textarea id=\"fit-data\" name=\"data\""), std::string::npos);
+
+  const std::string file = std::string(QUILLO_SOURCE_DIR) + "/tests/fitting/data/loamy_sand_k.csv";
+  const auto fitted = client.Post("/fit", httplib::Params{{"data", read_file(file)}, {"model", "vg"}, {"fix", ""}});
+  ASSERT_TRUE(fitted);
+  ASSERT_EQ(fitted->status, 200) << fitted->body.substr(0, 3000);
+  EXPECT_NE(fitted->body.find("<svg"), std::string::npos);
+  const std::size_t begin = fitted->body.find("<pre id=\"soil-toml\">");
+  ASSERT_NE(begin, std::string::npos);
+  const std::size_t from = begin + std::string_view("<pre id=\"soil-toml\">").size();
+  const std::string soil = unescaped(fitted->body.substr(from, fitted->body.find("</pre>", from) - from));
+
+  TempDir dir;
+  FitCommand command;
+  command.file = file;
+  command.out_dir = (dir.path() / "fit").string();
+  std::istringstream no_input;
+  std::ostringstream out, diagnostics;
+  ASSERT_EQ(run_fit(command, no_input, out, diagnostics), 0) << diagnostics.str();
+  // The same table (the comments name the data's source).
+  const std::string written = read_file((dir.path() / "fit" / "soil.toml").string());
+  ASSERT_NE(soil.find("[soil]\n"), std::string::npos) << soil;
+  EXPECT_EQ(soil.substr(soil.find("[soil]\n")), written.substr(written.find("[soil]\n")));
+
+  // The link to the fitted soil's hydraulic functions.
+  const std::string link_start = "<a id=\"soil-functions\" href=\"";
+  const std::size_t link = fitted->body.find(link_start);
+  ASSERT_NE(link, std::string::npos);
+  const std::size_t href = link + link_start.size();
+  const std::string address = unescaped(fitted->body.substr(href, fitted->body.find('"', href) - href));
+  EXPECT_NE(address.find("soil.thr="), std::string::npos);
+  const auto opened = client.Get(address);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->status, 200) << address << "\n" << opened->body.substr(0, 3000);
+  EXPECT_NE(opened->body.find("Results</h2>"), std::string::npos) << address;
+  EXPECT_NE(opened->body.find("0.152816"), std::string::npos) << "the fitted thr, rounded for reading";
+
+  const struct {
+    httplib::Params fields;
+    std::string message;
+  } refused[] = {
+      {{{"data", "h (cm),theta\n-10,abc\n"}}, "data:2:"},
+      {{{"data", "depth,moisture\n1,2\n"}}, "suction"},
+      {{{"data", read_file(file)}, {"model", "cubic"}}, "model takes vg or durner"},
+      {{{"data", read_file(file)}, {"fix", "colour=1"}}, "fix takes NAME=VALUE"},
+      {{{"data", "h (cm),theta\n-10,0.3\n-100,0.2\n"}}, "free parameters"},
+  };
+  for (const auto& [fields, message] : refused) {
+    const auto answer = client.Post("/fit", fields);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 422) << message;
+    EXPECT_NE(answer->body.find("role=\"alert\""), std::string::npos) << message;
+    EXPECT_NE(unescaped(answer->body).find(message), std::string::npos) << answer->body.substr(0, 3000);
+  }
+}
+#endif
 
 // 16 clients, 2,000 requests over a mix of pages and runs; each answer is
 // the one a single client gets.
