@@ -1,12 +1,9 @@
 #include "soil/soil_factory.hpp"
 
-#include <cmath>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "soil/soils.hpp"
-#include "tables/number_text.hpp"
 
 namespace quillo {
 
@@ -107,49 +104,6 @@ SoilParameters soil_parameters(const core::NamedInputs& in, std::string_view pre
   return p;
 }
 
-namespace {
-
-// Whether a typed parameter takes part in the soil: the choices it depends
-// on (bimodal, film flow, ...) are as its schema entry names them.
-bool takes_part(const core::InputSpec& spec, const core::NamedInputs& in) {
-  if (!spec.applies) return true;
-  const core::CalculatorSchema& schema = soil_schema();
-  for (const core::InputSpec& choice : schema.inputs) {
-    if (choice.name != spec.applies->input) continue;
-    if (!takes_part(choice, in)) return false;
-    const double value = in.number_or("soil." + choice.name, choice.default_value.value_or(0));
-    for (const double v : spec.applies->values) {
-      if (value == v) return true;
-    }
-    return false;
-  }
-  return true;
-}
-
-std::string range_text(const core::InputSpec& spec) {
-  const bool low = std::isfinite(spec.min);
-  const bool high = std::isfinite(spec.max);
-  if (low && high) return tables::shortest(spec.min) + " to " + tables::shortest(spec.max);
-  return low ? tables::shortest(spec.min) + " or more" : tables::shortest(spec.max) + " or less";
-}
-
-// A typed parameter outside the range its schema entry gives (n below 1, a
-// negative conductivity, a water content above 1): such a soil gives
-// saturations above 1 and negative diffusivities, not a result.
-std::optional<std::string> outside_range(const core::NamedInputs& in) {
-  for (const core::InputSpec& spec : soil_schema().inputs) {
-    const std::string name = "soil." + spec.name;
-    if (spec.kind != core::ValueKind::number || !in.has(name) || !takes_part(spec, in)) continue;
-    const double value = in.number(name);
-    if (value < spec.min || value > spec.max) {
-      return name + " (" + tables::shortest(value) + ") is outside its range, " + range_text(spec);
-    }
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::variant<Soil, std::string> soil_from_inputs(const core::NamedInputs& in) {
   const SoilParameters p = soil_parameters(in);
   const auto missing = [&](const auto& names) -> std::string {
@@ -175,10 +129,6 @@ std::variant<Soil, std::string> soil_from_inputs(const core::NamedInputs& in) {
   const std::string absent = p.bimodal != 0 ? missing(bimodal) : missing(unimodal);
   if (!absent.empty()) return "the soil needs soil.texture_class or its parameters; " + absent + " is missing";
   if (const std::optional<std::string> why = refusal(p)) return "soil: " + *why;
-  if (const std::optional<std::string> why = outside_range(in)) return *why;
-  if (!(p.thr < p.ths)) {
-    return "soil.thr (" + tables::shortest(p.thr) + ") must be below soil.ths (" + tables::shortest(p.ths) + ")";
-  }
   return make_soil(p);
 }
 

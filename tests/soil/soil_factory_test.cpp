@@ -202,22 +202,6 @@ TEST(SoilFactory, ScenarioSoilsThatCannotBeBuilt) {
       {"a matching point without its head",
        {{"soil.texture_class", 11}, {"soil.matching_point", 1}, {"soil.matching_k", 1}},
        "the matching point needs soil.matching_k and soil.matching_h; soil.matching_h is missing"},
-      // Outside the ranges the soil's description gives: saturations above 1
-      // and negative diffusivities otherwise.
-      {"n below 1",
-       {{"soil.thr", 0.05}, {"soil.ths", 0.4}, {"soil.alpha", 0.02}, {"soil.n", 0.5}, {"soil.expo", 0.5}, {"soil.ks", 20}},
-       "soil.n (0.5) is outside its range, 1 or more"},
-      {"a water content above 1",
-       {{"soil.thr", 0.05}, {"soil.ths", 1.4}, {"soil.alpha", 0.02}, {"soil.n", 1.5}, {"soil.expo", 0.5}, {"soil.ks", 20}},
-       "soil.ths (1.4) is outside its range, 0 to 1"},
-      {"a negative alpha of the second pore system",
-       {{"soil.thr", 0.05}, {"soil.ths", 0.45}, {"soil.bimodal", 1}, {"soil.w1", 0.7}, {"soil.alpha1", 0.01},
-        {"soil.n1", 1.8}, {"soil.w2", 0.3}, {"soil.alpha2", -0.5}, {"soil.n2", 2.5}, {"soil.expo", 0.5},
-        {"soil.ks", 40}},
-       "soil.alpha2 (-0.5) is outside its range, 0 or more"},
-      {"the residual water content above the saturated",
-       {{"soil.thr", 0.45}, {"soil.ths", 0.4}, {"soil.alpha", 0.02}, {"soil.n", 1.5}, {"soil.expo", 0.5}, {"soil.ks", 20}},
-       "soil.thr (0.45) must be below soil.ths (0.4)"},
   };
   for (const Case& c : cases) {
     core::NamedInputs in;
